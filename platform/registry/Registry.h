@@ -1,0 +1,208 @@
+#pragma once
+// The registry hive of the current user (HKEY_CURRENT_USER), kept in one SQLite file.
+//
+// Contract
+// - Paths are backslash-separated and relative to HKEY_CURRENT_USER; a leading "\" is optional
+//   ("\Software\Veltrane Systems Inc.\QMV" and "Software\Veltrane Systems Inc.\QMV" name the same
+//   key). Empty path segments (doubled or trailing "\") are ignored. The empty path is the root.
+// - Key and value names keep the spelling they were created with and compare without regard to
+//   case (ASCII letters and the Latin-1 range of UTF-8 fold). Text is UTF-8 throughout.
+// - Subkeys enumerate sorted without regard to case, as Windows orders them (by the upper-cased
+//   name); values enumerate in creation order, and overwriting a value keeps its place.
+// - Value data is kept as raw bytes with its type number. REG_SZ and REG_EXPAND_SZ hold the UTF-8
+//   text without a terminating zero; REG_DWORD holds 4 bytes little-endian; REG_MULTI_SZ holds the
+//   strings each followed by a zero byte, then one more zero; any other type is opaque bytes.
+// - A missing key: RegKey::open gives std::nullopt; reading through a missing key is not possible.
+//   A missing value: RegKey::value gives std::nullopt. Nothing else is "missing".
+// - Errors raise RegistryError: a file that is not a hive or is corrupt, a hive locked by another
+//   process past the busy timeout, a write to a key that was deleted meanwhile, a disk error.
+//   The message names the file (for file-level failures) or the key and value.
+// - Ownership: a Hive is shared (std::shared_ptr) by every RegKey opened on it and lives as long
+//   as the last of them. RegKey is a cheap value (hive pointer + key id + path); copying it does
+//   not open anything. A RegKey whose key is deleted behaves as an empty key for reading and
+//   raises RegistryError on writing.
+// - Every multi-step change (deleteTree, copyTree, moveKey, and whatever a caller wraps in a
+//   Transaction) is one SQLite transaction: after a crash it is either whole or absent. Two
+//   processes may use one file at once (WAL mode, busy timeout).
+// - Ordinary writes are committed at once; flush() additionally forces them to disk
+//   (RegFlushKey). The file is created with mode 0600.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::reg {
+
+// Registry value types, numbered as on Windows.
+enum RegType : uint32_t {
+    regNone = 0,
+    regSz = 1,
+    regExpandSz = 2,
+    regBinary = 3,
+    regDword = 4,
+    regDwordBigEndian = 5,
+    regLink = 6,
+    regMultiSz = 7,
+    regQword = 11,
+};
+
+// Error codes carried by RegistryError (Windows error numbers where one exists).
+enum class RegError : int {
+    fileNotFound = 2,     // key or value does not exist where one was required
+    accessDenied = 5,     // the file cannot be opened for writing
+    invalidData = 13,     // a value of another type than the caller expects
+    badHive = 1009,       // the file is not a hive or is corrupt
+    keyDeleted = 1018,    // write to a key that has been deleted
+    busy = 170,           // locked by another process past the timeout
+    ioError = 1016,       // any other failure of the store
+};
+
+class RegistryError : public std::runtime_error {
+public:
+    RegistryError(RegError code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
+    RegError code() const { return code_; }
+
+private:
+    RegError code_;
+};
+
+struct RegValue {
+    std::string name;
+    uint32_t type = regNone;
+    std::vector<uint8_t> data;
+
+    // The data as text for REG_SZ / REG_EXPAND_SZ (bytes up to a first zero byte, if any).
+    std::string text() const;
+    // The data as a DWORD when it is REG_DWORD of exactly 4 bytes.
+    std::optional<uint32_t> dword() const;
+};
+
+// Counts and longest lengths of one key, as RegQueryInfoKey gives them. Name lengths count
+// characters (UTF-8 code points); data lengths count bytes of the stored data.
+struct KeyInfo {
+    size_t subkeyCount = 0;
+    size_t valueCount = 0;
+    size_t maxSubkeyNameLength = 0;
+    size_t maxValueNameLength = 0;
+    size_t maxValueDataLength = 0;
+};
+
+class RegKey;
+
+class Hive : public std::enable_shared_from_this<Hive> {
+public:
+    // Opens (creating it, mode 0600, with missing parent folders) the hive file. Raises
+    // RegistryError naming the file when it is not a hive, is corrupt, or stays locked.
+    static std::shared_ptr<Hive> open(const std::string& file);
+    // $ZEL_REGISTRY, else $XDG_CONFIG_HOME/zel/registry.db, else ~/.config/zel/registry.db.
+    static std::string defaultPath();
+    // The program-wide hive on defaultPath(), opened on first use. Tests may replace it.
+    static std::shared_ptr<Hive> current();
+    static void setCurrent(std::shared_ptr<Hive> hive);
+
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    const std::string& fileName() const;
+    // Forces everything committed so far to disk.
+    void flush();
+
+    // Path helpers on this hive.
+    bool keyExists(std::string_view path);
+    // Deletes the key and everything below it; false when it did not exist. The root cannot be
+    // deleted.
+    bool deleteTree(std::string_view path);
+    // Copies every value and subkey of source (recursively) into target, creating target; values
+    // of the same name in target are overwritten. Raises when source is missing or target lies
+    // inside source.
+    void copyTree(std::string_view source, std::string_view target);
+    // Renames / moves a key with everything below it. Raises when source is missing, target
+    // exists, or target lies inside source.
+    void moveKey(std::string_view source, std::string_view target);
+
+    // A transaction over this hive: every change until commit() is one unit. Nested
+    // transactions become savepoints. Destroyed without commit(), it rolls back.
+    class Transaction {
+    public:
+        explicit Transaction(Hive& hive);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        Hive& hive_;
+        bool done_ = false;
+        int depth_ = 0;
+    };
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    explicit Hive(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+class RegKey {
+public:
+    // Opens an existing key; std::nullopt when it does not exist.
+    static std::optional<RegKey> open(const std::shared_ptr<Hive>& hive, std::string_view path);
+    // Opens a key, creating it and any missing parents.
+    static RegKey create(const std::shared_ptr<Hive>& hive, std::string_view path);
+    // The root key (HKEY_CURRENT_USER itself).
+    static RegKey root(const std::shared_ptr<Hive>& hive);
+
+    std::optional<RegKey> openSubkey(std::string_view relativePath) const;
+    RegKey createSubkey(std::string_view relativePath) const;
+
+    const std::shared_ptr<Hive>& hive() const { return hive_; }
+    // Full path with a leading "\" and the stored spelling of every segment ("" for the root
+    // gives "\").
+    const std::string& path() const { return path_; }
+    // The last segment of the path as stored ("" for the root).
+    std::string name() const;
+    bool exists() const;
+
+    std::vector<std::string> subkeyNames() const;
+    bool hasSubkey(std::string_view name) const;
+    std::vector<RegValue> values() const;
+    std::vector<std::string> valueNames() const;
+    std::optional<RegValue> value(std::string_view name) const;
+    bool hasValue(std::string_view name) const;
+    KeyInfo info() const;
+
+    void setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data);
+    void setString(std::string_view name, std::string_view text);        // REG_SZ
+    void setExpandString(std::string_view name, std::string_view text);  // REG_EXPAND_SZ
+    void setDword(std::string_view name, uint32_t value);                // REG_DWORD
+    void setBinary(std::string_view name, const std::vector<uint8_t>& data);
+    void setMultiString(std::string_view name, const std::vector<std::string>& items);
+    // false when the value did not exist.
+    bool deleteValue(std::string_view name);
+
+    // Deletes a subkey with everything below it; false when it did not exist.
+    bool deleteSubkeyTree(std::string_view name) const;
+    void flush() const { hive_->flush(); }
+
+private:
+    RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path);
+    std::shared_ptr<Hive> hive_;
+    int64_t id_ = 0;
+    std::string path_;
+};
+
+// Joins two paths with exactly one "\" between them.
+std::string joinPath(std::string_view a, std::string_view b);
+// Splits a path into its non-empty segments.
+std::vector<std::string> splitPath(std::string_view path);
+// Case-insensitive equality of names, as the hive compares them.
+bool namesEqual(std::string_view a, std::string_view b);
+
+}  // namespace zel::reg

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds a release tree in build-release/ and runs every benchmark, printing the figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+ZEL_BUILD_DIR=${ZEL_BENCH_DIR:-$root/build-release} "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
+export QT_QPA_PLATFORM=offscreen
+for b in "${ZEL_BENCH_DIR:-$root/build-release}"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test headless; ends with ctest's summary.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+build=${ZEL_BUILD_DIR:-$root/build}
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/zel-runtime-XXXXXX)}
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# The fuzz targets also run as libFuzzer programs for a short while when clang is present.
+if command -v clang++ >/dev/null; then
+  fuzzbuild=${ZEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
+  if [ ! -f "$fuzzbuild/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -DZEL_FUZZ=ON -DZEL_BUILD_GUI=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$fuzzbuild" --parallel "$(nproc)"
+  for f in "$fuzzbuild"/fuzz/*_fuzz; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f" _fuzz)
+    work=$(mktemp -d)
+    cp -r "$root/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+    echo "fuzz: $name (20 s)"
+    "$f" -max_total_time=20 -print_final_stats=0 "$work" 2>"$work.log" >/dev/null || {
+      tail -n 40 "$work.log"; echo "fuzz: $name failed" >&2; exit 1; }
+    rm -rf "$work" "$work.log"
+  done
+fi
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
