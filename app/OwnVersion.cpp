@@ -20,7 +20,11 @@ TSessionLocator& own() {
 
 }  // namespace
 
-const TSessionLocator& OwnVersionInfo() { return own(); }
-void SetOwnVersionInfo(const TSessionLocator& locator) { own() = locator; }
+const TSessionLocator& OwnVersionInfo() {
+    return own();
+}
+void SetOwnVersionInfo(const TSessionLocator& locator) {
+    own() = locator;
+}
 
 }  // namespace zel

@@ -21,7 +21,9 @@ std::string TSessionLocator::productKey() const {
     return name.size() > 3 ? name.substr(3) : std::string();
 }
 
-std::string TSessionLocator::versionKey() const { return VersionKeyOf(productVersion()); }
+std::string TSessionLocator::versionKey() const {
+    return VersionKeyOf(productVersion());
+}
 
 std::string VersionKeyOf(std::string_view version) {
     size_t dot = version.rfind('.');

@@ -47,7 +47,7 @@ struct TSessionLocator {
     // each argument is trimmed of blanks; arguments after the third are ignored.
     static TSessionLocator fromArguments(const std::vector<std::string>& args);
 
-private:
+  private:
     template <size_t N>
     static std::string field(const char (&f)[N]) {
         size_t n = 0;

@@ -20,11 +20,11 @@ enum class MsgResult { ok, cancel, yes, no, retry, abort, ignore };
 
 struct FileDialogRequest {
     std::string title;
-    std::string filter;        // Windows form: "Registry Files (*.reg)|*.reg|All Files (*.*)|*.*"
-    int filterIndex = 1;       // 1-based, as the common dialogs count
-    std::string defaultExt;    // without the dot, e.g. "reg"
+    std::string filter;      // Windows form: "Registry Files (*.reg)|*.reg|All Files (*.*)|*.*"
+    int filterIndex = 1;     // 1-based, as the common dialogs count
+    std::string defaultExt;  // without the dot, e.g. "reg"
     std::string initialDir;
-    std::string fileName;      // initial file name
+    std::string fileName;  // initial file name
     bool overwritePrompt = false;
     bool pathMustExist = false;
     bool fileMustExist = false;
@@ -40,7 +40,7 @@ struct PrintDialogRequest {
 };
 
 class IUiServices {
-public:
+  public:
     virtual ~IUiServices() = default;
     virtual MsgResult messageBox(const std::string& caption, const std::string& text, MsgIcon icon,
                                  MsgButtons buttons) = 0;

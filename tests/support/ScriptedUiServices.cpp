@@ -12,10 +12,14 @@ zel::MsgResult ScriptedUiServices::messageBox(const std::string& caption, const 
     }
     switch (buttons) {
         case zel::MsgButtons::yesNo:
-        case zel::MsgButtons::yesNoCancel: return zel::MsgResult::yes;
-        case zel::MsgButtons::retryCancel: return zel::MsgResult::retry;
-        case zel::MsgButtons::abortRetryIgnore: return zel::MsgResult::abort;
-        default: return zel::MsgResult::ok;
+        case zel::MsgButtons::yesNoCancel:
+            return zel::MsgResult::yes;
+        case zel::MsgButtons::retryCancel:
+            return zel::MsgResult::retry;
+        case zel::MsgButtons::abortRetryIgnore:
+            return zel::MsgResult::abort;
+        default:
+            return zel::MsgResult::ok;
     }
 }
 

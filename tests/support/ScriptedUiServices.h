@@ -18,7 +18,7 @@ struct RecordedMessage {
 };
 
 class ScriptedUiServices final : public zel::IUiServices {
-public:
+  public:
     ScriptedUiServices() { zel::setUiServices(this); }
     ~ScriptedUiServices() override { zel::setUiServices(nullptr); }
 
@@ -32,8 +32,8 @@ public:
         for (auto& a : answers) fileAnswers.push_back(a);
     }
 
-    zel::MsgResult messageBox(const std::string& caption, const std::string& text, zel::MsgIcon icon,
-                              zel::MsgButtons buttons) override;
+    zel::MsgResult messageBox(const std::string& caption, const std::string& text,
+                              zel::MsgIcon icon, zel::MsgButtons buttons) override;
     std::optional<std::string> saveFileName(const zel::FileDialogRequest& request) override;
     std::optional<std::string> openFileName(const zel::FileDialogRequest& request) override;
     bool printDialog(zel::PrintDialogRequest& request) override;

@@ -1,0 +1,56 @@
+#include "app/AppPaths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace zel {
+
+namespace {
+
+std::string& cache() {
+    static std::string dir;
+    return dir;
+}
+
+struct ProgramPaths {
+    std::string file;
+    std::string dir;
+    void set(const std::string& f) {
+        file = f;
+        auto parent = std::filesystem::path(f).parent_path().string();
+        dir = parent.empty() ? std::string() : parent + "/";
+    }
+};
+
+ProgramPaths& program() {
+    static ProgramPaths p = [] {
+        ProgramPaths paths;
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) paths.set(exe.string());
+        return paths;
+    }();
+    return p;
+}
+
+}  // namespace
+
+const std::string& CacheDirectory() {
+    return cache();
+}
+void SetCacheDirectory(const std::string& directory) {
+    cache() = directory;
+    if (!cache().empty() && cache().back() != '/') cache() += '/';
+}
+
+const std::string& ProgramDirectory() {
+    return program().dir;
+}
+const std::string& ProgramFile() {
+    return program().file;
+}
+void SetProgramFile(const std::string& path) {
+    program().set(path);
+}
+
+}  // namespace zel
