@@ -298,4 +298,95 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
     tmp.keep = true;
 }
 
+namespace {
+
+void appendHexByte(std::string& out, uint8_t b) {
+    static const char digits[] = "0123456789abcdef";
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+}
+
+// The bytes a registry file carries for a value: text types in the file's code page with their
+// terminating zeros, as the registry editor writes them; any other type as stored.
+std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
+    if (v.type == reg::regExpandSz) {
+        std::string a = utf8ToAnsi(v.text());
+        std::vector<uint8_t> out(a.begin(), a.end());
+        out.push_back(0);
+        return out;
+    }
+    if (v.type == reg::regMultiSz) {
+        std::vector<uint8_t> out;
+        size_t start = 0;
+        const auto& d = v.data;
+        while (start < d.size()) {
+            size_t end = start;
+            while (end < d.size() && d[end] != 0) ++end;
+            if (end == start) break;  // the final empty string ends the list
+            std::string a = utf8ToAnsi(
+                std::string_view(reinterpret_cast<const char*>(d.data() + start), end - start));
+            out.insert(out.end(), a.begin(), a.end());
+            out.push_back(0);
+            start = end + 1;
+        }
+        out.push_back(0);
+        return out;
+    }
+    return v.data;
+}
+
+void appendTreeKey(std::string& out, const reg::RegKey& key, bool logonFlag) {
+    out += "\r\n";
+    out += kRootName;
+    appendUtf8AsAnsi(out, key.path());
+    out += "]\r\n";
+    for (const auto& v : key.values()) {
+        if (!logonFlag && isLogonValue(v.name)) continue;
+        if (!appendValueLine(out, v)) appendHexValueLine(out, v);
+    }
+    for (const auto& name : key.subkeyNames())
+        if (auto child = key.openSubkey(name)) appendTreeKey(out, *child, logonFlag);
+}
+
+}  // namespace
+
+void appendHexValueLine(std::string& out, const reg::RegValue& value) {
+    size_t lineStart = out.size();
+    if (value.name.empty()) {
+        out += "@=";
+    } else {
+        out += '"';
+        appendEscaped(out, value.name);
+        out += "\"=";
+    }
+    if (value.type == reg::regBinary) {
+        out += "hex:";
+    } else {
+        char type[24];
+        std::snprintf(type, sizeof type, "hex(%x):", value.type);
+        out += type;
+    }
+    const auto bytes = fileBytes(value);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        appendHexByte(out, bytes[i]);
+        if (i + 1 < bytes.size()) {
+            out += ',';
+            if (out.size() - lineStart > 76) {
+                out += "\\\r\n  ";
+                lineStart = out.size() - 2;
+            }
+        }
+    }
+    out += "\r\n";
+}
+
+std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                                         std::string_view keyPath) {
+    auto key = reg::RegKey::open(hive, keyPath);
+    if (!key) return std::nullopt;
+    std::string out = "REGEDIT4\r\n";
+    appendTreeKey(out, *key, logonFlag);
+    return out;
+}
+
 }  // namespace zel

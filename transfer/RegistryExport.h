@@ -79,3 +79,18 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
 void writeFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace zel
+
+namespace zel {
+
+// A backup of a whole key (a product or a version): "REGEDIT4", then for the key and every key
+// below it, in enumeration order (a key before its subkeys), an empty line, the key line and its
+// value lines. REG_SZ and REG_DWORD values follow the session text's line rules; values of other
+// types, which that text leaves out, are written as hex: / hex(n): lines (continued with "\" after
+// 76 characters) so that a restore loses nothing. Logon values only with the logon flag.
+// A missing key gives std::nullopt.
+std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                                         std::string_view keyPath);
+// Appends the hex line of a value of any type: "name"=hex(n):xx,xx,... (hex: for REG_BINARY).
+void appendHexValueLine(std::string& out, const reg::RegValue& value);
+
+}  // namespace zel
