@@ -54,7 +54,7 @@ PrivateTempFolder& programTempFolder() {
 std::string safeFileName(std::string_view name) {
     std::string out;
     for (unsigned char c : name) out.push_back(c == '/' || c < 0x20 || c == 0x7f ? '_' : char(c));
-    if (out.empty() || out == "." || out == "..") out = "_";
+    if (out.empty() || out == "." || out == "..") out.assign(1, '_');
     return out;
 }
 
