@@ -4,12 +4,14 @@
 // tells the user what was expected and what was found. Showing the message is the caller's task.
 //
 // An empty text is valid for every type unless the options hold ccoMustEnter. Otherwise the rule
-// of the type decides (kZELComboRules). The message always ends with ".  Found " and the text when
-// the text without surrounding blanks is not empty, and with ".  No entry found" otherwise.
+// of the type decides (kZELComboRules); a type number outside the enumeration is checked as
+// cctNoEntry. The message always ends with ".  Found " and the text when the text without
+// surrounding blanks is not empty, and with ".  No entry found" otherwise.
 //
 // The four user lookups are the host's; a lookup that is not assigned reports no error and finds
 // nothing. Lookup handlers may raise; their exceptions pass through unchanged.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>

@@ -303,6 +303,9 @@ TEST(GuardianNames, OutputFile) {
         {"$ABCDEFGH", false},
         {"$S.#LOCATIO", true},
         {"$S.#LOCATION", false},
+        // The hash returns to the first state, so whatever may start a name may follow it.
+        {"$S.# LOC", true},
+        {"$S.#\\SYS.X", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isValidOutputFileName(c.text), c.valid) << "[" << c.text << "]";
