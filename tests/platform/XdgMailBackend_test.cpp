@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "support/TempDir.h"
+#include "transfer/Mail.h"
+#include "transfer/TMapiLoader.h"
 
 using namespace zel::platform;
 using namespace zel::mapi;
@@ -192,4 +194,21 @@ TEST_F(XdgMailBackendTest, OnlySendMailExists) {
         b.lookup(name, t);
     EXPECT_TRUE(t.sendMail);
     EXPECT_FALSE(t.logon || t.logoff || t.freeBuffer || t.address || t.resolveName);
+}
+
+TEST_F(XdgMailBackendTest, SendMapiMailReachesTheComposeWindowWithoutAShell) {
+    writeFile(dir.file("default"), "fakemail.desktop\n");
+    writeFile(dir.file("zelTMP1"), "REGEDIT4\r\n\r\n");
+    auto b = backend();
+    zel::TMapiLoader loader(b);
+    const std::string pwned = dir.file("pwned");
+    const std::string subject = "ZEL QMV 3.1.0 Session (a\";b $(touch " + pwned + ").reg)";
+    zel::sendMapiMail(loader, dir.file("zelTMP1"), "a\";b $(touch " + pwned + ").reg", subject,
+                      "select \"open it\"; `touch " + pwned + "`");
+    auto args = argv();
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_EQ(args[2], subject);
+    EXPECT_EQ(args[4], "select \"open it\"; `touch " + pwned + "`");
+    EXPECT_EQ(readFile(dir.file("attached")), "REGEDIT4\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(pwned));
 }
