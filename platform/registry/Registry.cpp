@@ -10,11 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace zel::reg {
 
@@ -39,6 +40,7 @@ CREATE TABLE IF NOT EXISTS vals(
   type INTEGER NOT NULL,
   data BLOB NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
+CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);
 )sql";
 
 // Upper-cases ASCII letters and the Latin-1 letters of UTF-8 (U+00E0..U+00FE except U+00F7).
@@ -84,7 +86,8 @@ RegError errorFor(int rc) {
 struct Hive::Impl {
     std::string file;
     sqlite3* db = nullptr;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+    // Keyed by the address of the SQL literal: every statement text is a string literal.
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
     int depth = 0;  // open Transaction objects
     int savepointSerial = 0;
 
@@ -126,14 +129,14 @@ struct Hive::Impl {
     // A cached prepared statement, reset and unbound when the guard goes.
     class Stmt {
       public:
-        Stmt(Impl& impl, std::string_view sql) : impl_(impl) {
+        Stmt(Impl& impl, const char* sql) : impl_(impl) {
             auto it = impl.statements.find(sql);
             if (it == impl.statements.end()) {
                 sqlite3_stmt* st = nullptr;
-                int rc = sqlite3_prepare_v3(impl.db, sql.data(), static_cast<int>(sql.size()),
-                                            SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+                int rc =
+                    sqlite3_prepare_v3(impl.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
                 if (rc != SQLITE_OK) impl.fail(rc, "registry");
-                it = impl.statements.emplace(std::string(sql), st).first;
+                it = impl.statements.emplace(sql, st).first;
             }
             st_ = it->second;
         }
@@ -392,7 +395,7 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
     ::close(fd);
 
     int rc = sqlite3_open_v2(file.c_str(), &impl->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) impl->fail(rc, "open");
     sqlite3_busy_timeout(impl->db, busyTimeoutMs);
@@ -601,7 +604,7 @@ bool RegKey::exists() const {
 }
 
 std::vector<std::string> RegKey::subkeyNames() const {
-    Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM keys WHERE parent=? ORDER BY fold, name");
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM keys WHERE parent=? ORDER BY fold");
     st.bind(1, id_);
     std::vector<std::string> out;
     while (st.step()) out.push_back(st.text(0));
@@ -668,6 +671,37 @@ KeyInfo RegKey::info() const {
         }
     }
     return info;
+}
+
+std::vector<RegKey::SubkeyValues> RegKey::subkeysWithValues(
+    const std::vector<std::string>& wanted) const {
+    std::vector<std::string> folded;
+    for (const auto& w : wanted) folded.push_back(fold(w));
+    Hive::Impl::Stmt st(hive_->impl(),
+                        "SELECT k.id, k.name, v.name, v.fold, v.type, v.data FROM keys k "
+                        "LEFT JOIN vals v ON v.key = k.id WHERE k.parent=? "
+                        "ORDER BY k.fold, v.id");
+    st.bind(1, id_);
+    std::vector<SubkeyValues> out;
+    int64_t last = -1;
+    while (st.step()) {
+        int64_t id = st.integer(0);
+        if (id != last) {
+            out.push_back({st.text(1), {}});
+            last = id;
+        }
+        if (st.isNull(2)) continue;
+        if (!folded.empty() && std::find(folded.begin(), folded.end(), st.text(3)) == folded.end())
+            continue;
+        out.back().values.push_back({st.text(2), static_cast<uint32_t>(st.integer(4)), st.blob(5)});
+    }
+    return out;
+}
+
+const RegValue* RegKey::SubkeyValues::find(std::string_view valueName) const {
+    for (const auto& v : values)
+        if (namesEqual(v.name, valueName)) return &v;
+    return nullptr;
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
