@@ -30,8 +30,8 @@ std::string foldName(std::string_view s) {
 }
 
 struct StoredValue {
-    uint32_t type;
-    std::vector<uint8_t> data;
+    uint32_t type = 0;
+    const std::vector<uint8_t>* data = nullptr;
 };
 
 std::string hivePath(const std::string& key) {
@@ -89,53 +89,78 @@ std::string describeChange(const RegFileChange& c) {
 
 std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, const RegFile& file,
                                         bool dryRun) {
-    // Refuse before the first write, naming the first key outside the maker's root.
+    // Refuse before the first write, naming the first key outside the maker's root. Value
+    // operations share their key line's string, so each key is checked once.
+    const std::string* checked = nullptr;
     for (const auto& op : file.operations) {
-        if (!regKeyIsWithin(op.key, kMakerRootKey)) {
-            throw RegFileError(op.line, "the key " + op.key + " lies outside " +
+        if (op.keyPath.get() == checked) continue;
+        if (!regKeyIsWithin(op.key(), kMakerRootKey)) {
+            throw RegFileError(op.line, "the key " + op.key() + " lies outside " +
                                             std::string(kMakerRootKey) +
                                             "; this file is not accepted");
         }
+        checked = op.keyPath.get();
     }
 
     std::vector<RegFileChange> changes;
     reg::Hive::Transaction transaction(*hive);
     std::optional<reg::RegKey> current;
-    std::unordered_map<std::string, StoredValue> values;  // of `current`, by folded name
+    // The values of `current` by folded name: those it held before (in `loaded`) and those this
+    // file set (pointing into the operations, which outlive the loop).
+    std::vector<reg::RegValue> loaded;
+    std::unordered_map<std::string, StoredValue> values;
+    // Consecutive sessions share their parent key: keep it to open or create each child with one
+    // lookup instead of resolving the whole path again.
+    std::string parentPath;
+    std::optional<reg::RegKey> parent;
 
     for (const auto& op : file.operations) {
         using Kind = RegFileOperation::Kind;
         switch (op.kind) {
             case Kind::createKey: {
-                const std::string path = hivePath(op.key);
+                const std::string path = hivePath(op.key());
+                const size_t slash = path.rfind('\\');
+                const std::string leaf = path.substr(slash + 1);
+                if (!parent || path.compare(0, slash, parentPath) != 0 ||
+                    parentPath.size() != slash) {
+                    parentPath = path.substr(0, slash);
+                    parent = reg::RegKey::open(hive, parentPath);
+                }
                 values.clear();
-                current = reg::RegKey::open(hive, path);
+                loaded.clear();
+                current = parent ? parent->openSubkey(leaf) : std::nullopt;
                 if (current) {
-                    for (auto& v : current->values()) {
-                        values[foldName(v.name)] = {v.type, std::move(v.data)};
-                    }
+                    loaded = current->values();
+                    for (const auto& v : loaded) values[foldName(v.name)] = {v.type, &v.data};
                 } else {
-                    current = reg::RegKey::create(hive, path);
-                    changes.push_back({RegFileChange::Kind::addedKey, op.line, op.key, {}, 0});
+                    if (parent) {
+                        current = parent->createSubkey(leaf);
+                    } else {
+                        current = reg::RegKey::create(hive, path);
+                        parent = reg::RegKey::open(hive, parentPath);
+                    }
+                    changes.push_back({RegFileChange::Kind::addedKey, op.line, op.key(), {}, 0});
                 }
                 break;
             }
             case Kind::deleteKey:
                 current.reset();
+                parent.reset();  // it may lie below the deleted key
                 values.clear();
-                if (hive->deleteTree(hivePath(op.key))) {
-                    changes.push_back({RegFileChange::Kind::deletedKey, op.line, op.key, {}, 0});
+                loaded.clear();
+                if (hive->deleteTree(hivePath(op.key()))) {
+                    changes.push_back({RegFileChange::Kind::deletedKey, op.line, op.key(), {}, 0});
                 }
                 break;
             case Kind::setValue: {
                 // The reader only gives values after a key line, which sets `current`.
                 auto [it, isNew] = values.try_emplace(foldName(op.valueName));
-                if (!isNew && it->second.type == op.type && it->second.data == op.data) break;
+                if (!isNew && it->second.type == op.type && *it->second.data == op.data) break;
                 current->setValue(op.valueName, op.type, op.data);
-                it->second = {op.type, op.data};
+                it->second = {op.type, &op.data};
                 changes.push_back(
                     {isNew ? RegFileChange::Kind::addedValue : RegFileChange::Kind::changedValue,
-                     op.line, op.key, op.valueName, op.type});
+                     op.line, op.key(), op.valueName, op.type});
                 break;
             }
             case Kind::deleteValue: {
@@ -144,7 +169,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 values.erase(it);
                 current->deleteValue(op.valueName);
                 changes.push_back(
-                    {RegFileChange::Kind::deletedValue, op.line, op.key, op.valueName, 0});
+                    {RegFileChange::Kind::deletedValue, op.line, op.key(), op.valueName, 0});
                 break;
             }
         }

@@ -4,6 +4,7 @@
 // checked against the line's length; a malformed line raises at once with its number.
 #include "transfer/RegFileReader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/registry/Registry.h"
@@ -287,6 +288,9 @@ class Parser {
     RegFile run() {
         RegFile file;
         file.format = format_;
+        // About one operation per line: reserving avoids moving them all as the list grows.
+        file.operations.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) +
+                                1);
         LineReader lines(text_);
         std::string_view line;
         lines.next(line);  // the header, checked by decode()
@@ -315,24 +319,24 @@ class Parser {
         RegFileOperation op;
         op.kind = remove ? RegFileOperation::Kind::deleteKey : RegFileOperation::Kind::createKey;
         op.line = line;
-        op.key = parseKeyPath(inner, line);
-        if (!allowedRoot_.empty() && !regKeyIsWithin(op.key, allowedRoot_)) {
-            throw RegFileError(line, "the key " + op.key + " lies outside " +
+        op.keyPath = std::make_shared<const std::string>(parseKeyPath(inner, line));
+        if (!allowedRoot_.empty() && !regKeyIsWithin(op.key(), allowedRoot_)) {
+            throw RegFileError(line, "the key " + op.key() + " lies outside " +
                                          std::string(allowedRoot_) + "; this file is not accepted");
         }
-        currentKey_ = remove ? std::string() : op.key;
+        currentKey_ = remove ? nullptr : op.keyPath;
         keyDeleted_ = remove;
         file.operations.push_back(std::move(op));
     }
 
     void valueLine(std::string_view s, int line, LineReader& lines, RegFile& file) {
-        if (currentKey_.empty()) {
+        if (!currentKey_) {
             throw RegFileError(line, keyDeleted_ ? "value line below a deleted key"
                                                  : "value line before any key line");
         }
         RegFileOperation op;
         op.line = line;
-        op.key = currentKey_;
+        op.keyPath = currentKey_;
         size_t pos = 0;
         if (s.front() == '@') {
             pos = 1;
@@ -445,7 +449,7 @@ class Parser {
     const std::string& text_;
     RegFileFormat format_;
     std::string_view allowedRoot_;
-    std::string currentKey_;
+    std::shared_ptr<const std::string> currentKey_;
     bool keyDeleted_ = false;
 };
 

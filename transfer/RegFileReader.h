@@ -25,6 +25,7 @@
 // - With a non-empty allowedRoot, a key line at neither allowedRoot nor below it raises
 //   RegFileError naming that line (the check compares segments without regard to case).
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,11 +48,15 @@ class RegFileError : public std::runtime_error {
 struct RegFileOperation {
     enum class Kind { createKey, deleteKey, setValue, deleteValue };
     Kind kind = Kind::createKey;
-    int line = 0;               // line where the entry starts
-    std::string key;            // "HKEY_CURRENT_USER\Software\..." (segments as written)
+    int line = 0;  // line where the entry starts
+    // "HKEY_CURRENT_USER\Software\..." (segments as written); value operations share the string
+    // of their key line.
+    std::shared_ptr<const std::string> keyPath;
     std::string valueName;      // setValue / deleteValue: "" is the default value ("@")
     uint32_t type = 0;          // setValue: registry type
     std::vector<uint8_t> data;  // setValue: data in the hive's form
+
+    const std::string& key() const { return *keyPath; }
 };
 
 enum class RegFileFormat { regedit4, version5 };

@@ -145,6 +145,21 @@ TEST_F(RegFileImport, ReportsWhatChangedAndDryRunWritesNothing) {
     EXPECT_EQ(RegKey::open(hive, kRoot + "\\QMV\\3.1.0\\Sessions\\Test")->value("")->text(), "d");
 }
 
+TEST_F(RegFileImport, KeysInAnyOrderAfterDeletions) {
+    const std::string s = kFileRoot + "\\BELLWARD\\2.5.1\\Sessions";
+    const std::string file = "REGEDIT4\r\n[" + s + "\\A]\r\n\"v\"=\"1\"\r\n[" + s + "\\B]\r\n[" +
+                             s + "]\r\n\"x\"=\"y\"\r\n[" + s + "\\C]\r\n[-" + kFileRoot +
+                             "\\BELLWARD]\r\n[" + s + "\\D]\r\n\"v\"=\"2\"\r\n[" + s +
+                             "\\a]\r\n\"V\"=\"3\"\r\n";
+    zel::importRegFile(hive, file, false);
+    auto sessions = RegKey::open(hive, kRoot + "\\BELLWARD\\2.5.1\\Sessions");
+    ASSERT_TRUE(sessions);
+    EXPECT_EQ(sessions->subkeyNames(), (std::vector<std::string>{"a", "D"}));
+    EXPECT_FALSE(sessions->hasValue("x"));
+    EXPECT_EQ(sessions->openSubkey("D")->value("v")->text(), "2");
+    EXPECT_EQ(sessions->openSubkey("A")->value("v")->text(), "3");
+}
+
 TEST_F(RegFileImport, RefusesAFileThatWritesElsewhere) {
     RegKey::create(hive, kRoot + "\\QMV").setString("Keep", "1");
     const std::string before = dumpAll();

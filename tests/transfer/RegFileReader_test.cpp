@@ -57,7 +57,7 @@ TEST(RegFileReader, ReadsEveryKindOfLine) {
     const auto& ops = file.operations;
     ASSERT_EQ(ops.size(), 14u);
     EXPECT_EQ(ops[0].kind, Kind::createKey);
-    EXPECT_EQ(ops[0].key, kKey + "\\Sessions\\Prod");
+    EXPECT_EQ(ops[0].key(), kKey + "\\Sessions\\Prod");
     EXPECT_EQ(ops[0].line, 4);
     EXPECT_EQ(ops[1].valueName, "Comment_Remarks");
     EXPECT_EQ(ops[1].data, bytes("Test \"A\" system"));
