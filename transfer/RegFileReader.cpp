@@ -288,9 +288,16 @@ class Parser {
     RegFile run() {
         RegFile file;
         file.format = format_;
-        // About one operation per line: reserving avoids moving them all as the list grows.
-        file.operations.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) +
-                                1);
+        // One operation per key or value line: reserving avoids moving them all as the list
+        // grows. Only lines that can hold one count, and the reservation is capped, so that a
+        // hostile file cannot make the reader claim memory before its first error.
+        size_t entries = 0;
+        for (size_t i = 1; i < text_.size(); ++i) {
+            if (text_[i - 1] == '\n' && (text_[i] == '"' || text_[i] == '@' || text_[i] == '[')) {
+                ++entries;
+            }
+        }
+        file.operations.reserve(std::min<size_t>(entries, size_t{1} << 18));
         LineReader lines(text_);
         std::string_view line;
         lines.next(line);  // the header, checked by decode()
