@@ -1,7 +1,7 @@
 // zelsession import: reads a whole ".reg" file, refuses it whole when it is malformed or touches
-// anything outside the maker's root key, otherwise applies it in one transaction and lists what
-// changed. A dry run on a machine without a registry file works on a throw-away hive, so that it
-// creates nothing.
+// anything outside the maker's root key (before the registry is even opened), otherwise applies
+// it in one transaction and lists what changed. A dry run on a machine without a registry file
+// works on a throw-away hive, so that it creates nothing.
 #include <stdlib.h>
 
 #include <cerrno>
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "cli/Commands.h"
 #include "platform/registry/Registry.h"
@@ -29,7 +28,7 @@ const char* const kImportUsage =
 namespace {
 
 // Larger than any backup of a product (ten thousand sessions take about 8 MB as UTF-16).
-constexpr std::uintmax_t kMaxFileSize = 256u * 1024 * 1024;
+constexpr size_t kMaxFileSize = 256u * 1024 * 1024;
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
     std::error_code ec;
@@ -42,18 +41,21 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
         error = std::strerror(errno);
         return false;
     }
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxFileSize) {
-        error = "the file is larger than 256 MB; it is not a session file";
-        return false;
+    // Read in pieces up to the limit, so that a device or pipe of endless data is refused too.
+    std::string data;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        data.append(buf, static_cast<size_t>(in.gcount()));
+        if (data.size() > kMaxFileSize) {
+            error = "the file is larger than 256 MB; it is not a session file";
+            return false;
+        }
     }
-    std::ostringstream s;
-    s << in.rdbuf();
     if (in.bad()) {
         error = "read error";
         return false;
     }
-    bytes = std::move(s).str();
+    bytes = std::move(data);
     return true;
 }
 
@@ -114,6 +116,8 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
 
     const std::string registry = reg::Hive::defaultPath();
     try {
+        // Read the whole file first: refused input never opens (or creates) the registry.
+        const RegFile parsed = parseRegFile(bytes, kMakerRootKey);
         std::shared_ptr<reg::Hive> hive;
         ScratchFolder scratch;
         std::error_code ec;
@@ -124,7 +128,7 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         } else {
             hive = reg::Hive::open(registry);
         }
-        auto changes = importRegFile(hive, bytes, dryRun);
+        auto changes = applyRegFile(hive, parsed, dryRun);
         for (const auto& c : changes) out << describeChange(c) << "\n";
         if (dryRun) {
             out << "Dry run: " << changes.size() << " change(s) would be made to " << registry

@@ -105,8 +105,7 @@ TEST_F(Zelsession, RefusedInputExitsOneAndWritesNothing) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("nothing was imported"), std::string::npos);
-    auto hive = Hive::open(registry);
-    EXPECT_EQ(RegKey::root(hive).subkeyNames(), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(registry)) << "refused input does not touch the registry";
 
     const std::string bad = write("bad.reg",
                                   "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrane "
