@@ -184,6 +184,16 @@ TEST(RegFileReader, VersionFiveHexTextMustBeUtf16) {
     } catch (const zel::RegFileError& e) {
         EXPECT_EQ(e.line(), 3);
     }
+    // A broken character in the text itself names its line too.
+    std::u16string broken = u"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"";
+    broken += static_cast<char16_t>(0xDC00);
+    try {
+        zel::parseRegFile(utf16File(broken));
+        ADD_FAILURE() << "accepted";
+    } catch (const zel::RegFileError& e) {
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_NE(e.reason().find("UTF-16"), std::string::npos);
+    }
 }
 
 TEST(RegFileReader, AllowedRootRefusesTheFirstKeyOutside) {
