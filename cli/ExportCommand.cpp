@@ -1,12 +1,13 @@
-// One command for both sizes of export: three names give one session (the bytes of the GUI's
-// Export), one or two names give a backup of the tree below them. Key lines carry the registry's
-// own spelling of every name, so that an import restores the keys exactly as they were.
-#include "cli/ExportCommand.h"
-
+// zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls]: the registry text of one session
+// (the bytes of the GUI's Export; --acls adds the DefaultACLs section, as Copy and drag give it).
+// zelsession export PRODUCT [VERSION] -o FILE: a backup of the whole tree below, for import.
+// Key lines carry the registry's own spelling of every name, so that an import restores the keys
+// exactly as they were; FILE is replaced only when complete; nothing in the registry is written.
 #include <ostream>
 
+#include "cli/Commands.h"
+#include "cli/RegistryAccess.h"
 #include "transfer/RegistryExport.h"
-#include "transfer/TZelExportLogon.h"
 
 namespace zel::cli {
 
@@ -22,13 +23,24 @@ namespace {
 
 int usage(std::ostream& err, const std::string& why) {
     err << "zelsession export: " << why << "\n" << kExportUsage;
-    return 2;
+    return exitUsage;
 }
+
+// "ExportLogonInfo" of the maker's root key, non-zero = true; read without creating anything.
+bool exportLogonInfo(const std::shared_ptr<reg::Hive>& hive) {
+    auto root = reg::RegKey::open(hive, kMakerRootKey);
+    if (!root) return false;
+    auto value = root->value("ExportLogonInfo");
+    auto number = value ? value->dword() : std::nullopt;
+    return number && *number != 0;
+}
+
+int exportNames(const std::vector<std::string>& names, const std::string& file, bool haveFile,
+                bool acls, std::ostream& out, std::ostream& err);
 
 }  // namespace
 
-int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  const std::shared_ptr<reg::Hive>& hive) {
+int runExport(const Args& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> names;
     std::string file;
     bool haveFile = false, acls = false;
@@ -39,6 +51,9 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
             if (i + 1 >= args.size() || args[i + 1].empty()) return usage(err, "-o needs a file");
             file = args[++i];
             haveFile = true;
+        } else if (a == "--help" || a == "-h") {
+            out << "Usage:\n" << kExportUsage;
+            return exitOk;
         } else if (a == "--acls") {
             acls = true;
         } else if (a == "--") {
@@ -58,24 +73,37 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     for (const auto& n : names)
         if (n.empty() || n.find('\\') != std::string::npos) {
             err << "zelsession export: invalid name \"" << n << "\"\n";
-            return 1;
+            return exitRefused;
         }
+    try {
+        return exportNames(names, file, haveFile, acls, out, err);
+    } catch (const std::exception& e) {
+        err << "zelsession export: " << e.what() << "\n";
+        return exitRefused;
+    }
+}
+
+namespace {
+
+int exportNames(const std::vector<std::string>& names, const std::string& file, bool haveFile,
+                bool acls, std::ostream& out, std::ostream& err) {
+    auto hive = openExistingRegistry();
     // The product, the version, then the session below the version's "Sessions" key.
     std::string path = kMakerRootKey;
     const char* const levels[] = {"product", "version", "session"};
     for (size_t i = 0; i < names.size(); ++i) {
         if (i == 2) path = reg::joinPath(path, "Sessions");
         path = reg::joinPath(path, names[i]);
-        if (!hive->keyExists(path)) {
+        if (!hive || !hive->keyExists(path)) {
             err << "zelsession export: no " << levels[i] << " " << names[i] << "\n";
-            return 1;
+            return exitRefused;
         }
     }
-    const bool logon = TZelExportLogon::readExportLogonInfo(hive);
+    const bool logon = exportLogonInfo(hive);
     auto key = reg::RegKey::open(hive, path);
     if (!key) {
         err << "zelsession export: " << path << " disappeared\n";
-        return 1;
+        return exitRefused;
     }
     std::string text;
     if (names.size() == 3) {
@@ -84,22 +112,24 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
         auto tree = buildTreeText(hive, logon, key->path());
         if (!tree) {
             err << "zelsession export: " << path << " disappeared\n";
-            return 1;
+            return exitRefused;
         }
         text = std::move(*tree);
     }
     if (!haveFile) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
-        return out ? 0 : 1;
+        return out ? exitOk : exitRefused;
     }
     try {
         writeFileReplacing(file, text);
     } catch (const FileError& e) {
         err << "zelsession export: " << e.what() << "\n";
-        return 1;
+        return exitRefused;
     }
-    return 0;
+    return exitOk;
 }
+
+}  // namespace
 
 }  // namespace zel::cli
