@@ -122,7 +122,7 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
         return out ? exitOk : exitRefused;
     }
     try {
-        writeFileReplacing(file, text);
+        writeFileReplacing(file, text, logon);
     } catch (const FileError& e) {
         err << "zelsession export: " << e.what() << "\n";
         return exitRefused;

@@ -262,7 +262,7 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
     // it was.
     std::string text =
         buildSessionText(hive, logonFlag, sessionKeyPath(application, version, sessionName), false);
-    writeFileReplacing(filePath, text);
+    writeFileReplacing(filePath, text, logonFlag);
 }
 
 namespace {
@@ -279,7 +279,7 @@ struct TempFile {
 
 }  // namespace
 
-void writeFileReplacing(const std::string& path, std::string_view bytes) {
+void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target(path);
@@ -312,6 +312,17 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
         if (n <= 0) throw FileError("Cannot write file " + path);
         done += static_cast<size_t>(n);
     }
+    // mkstemp made the file 0600; give it the permissions the target has or a new file would get.
+    mode_t mode = 0600;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else if (!privateFile) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(tmp.fd, mode) != 0) throw FileError("Cannot write file " + path);
     int fd = tmp.fd;
     tmp.fd = -1;
     if (::close(fd) != 0) throw FileError("Cannot write file " + path);

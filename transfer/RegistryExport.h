@@ -75,8 +75,10 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
 
 // Writes bytes to path through a temporary file in the same folder and a rename. Raises
 // FileError "Cannot create file %s" when the file cannot be created, "Cannot write file %s" when
-// writing fails; the target is untouched then.
-void writeFileReplacing(const std::string& path, std::string_view bytes);
+// writing fails; the target is untouched then. A replaced file keeps its permissions; a new one
+// gets the usual ones (0666 less the umask), or 0600 when privateFile is set (text that carries
+// logon values).
+void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile = false);
 
 }  // namespace zel
 

@@ -145,6 +145,10 @@ bool XdgMailBackend::defaultMapiProfile(std::string&) {
 }
 
 bool XdgMailBackend::listMailClients(std::vector<std::string>& list) {
+    std::error_code ec;
+    if (std::none_of(options_.applicationDirs.begin(), options_.applicationDirs.end(),
+                     [&](const std::string& d) { return fs::is_directory(d, ec); }))
+        return false;  // no place that lists applications: leave the list as it was
     list.clear();
     for (auto& e : mailEntries())
         if (list.empty() || list.back() != e.name) list.push_back(e.name);

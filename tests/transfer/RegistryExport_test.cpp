@@ -218,6 +218,22 @@ TEST_F(RegistryExportTest, FileReplacedWholeOrNotAtAll) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(readFile(file), "keep me");
+    // Permissions: a replaced file keeps its own; a new one gets the usual ones, or 0600 when it
+    // carries logon values.
+    auto mode = [](const std::string& f) {
+        struct stat st {};
+        ::stat(f.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    ::chmod(file.c_str(), 0640);
+    exportSessionFile(hive, true, "QMV", "3.1.0", file, "Prod");
+    EXPECT_EQ(mode(file), 0640u);
+    const mode_t mask = ::umask(022);
+    exportSessionFile(hive, false, "QMV", "3.1.0", dir.file("plain.reg"), "Prod");
+    exportSessionFile(hive, true, "QMV", "3.1.0", dir.file("logon.reg"), "Prod");
+    ::umask(mask);
+    EXPECT_EQ(mode(dir.file("plain.reg")), 0644u);
+    EXPECT_EQ(mode(dir.file("logon.reg")), 0600u);
     // No temporary file is left behind anywhere.
     for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
         EXPECT_NE(e.path().filename().string()[0], '.') << e.path();

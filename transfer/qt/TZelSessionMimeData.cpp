@@ -93,8 +93,10 @@ QVariant TZelSessionMimeData::fileUrls() const {
             platform::safeFileName(std::string(name, ::strnlen(name, kFileDescriptorNameLength)));
         if (folder_.empty()) folder_ = platform::programTempFolder().newSubfolder();
         std::string path = folder_ + "/" + fileName;
-        writeFileReplacing(path, std::string_view(reinterpret_cast<const char*>(contents->data()),
-                                                  contents->size()));
+        writeFileReplacing(
+            path,
+            std::string_view(reinterpret_cast<const char*>(contents->data()), contents->size()),
+            true);
         return QVariantList{QUrl::fromLocalFile(QString::fromStdString(path))};
     } catch (const std::exception&) {
         return {};
