@@ -575,7 +575,9 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
         st.bind(1, id).bind(2, fold(seg));
         if (!st.step()) return std::nullopt;
         id = st.integer(0);
-        path += "\\" + st.text(1);
+        // Appended in two steps: GCC 12 at -O3 reports a false -Wrestrict on "\\" + text.
+        path += '\\';
+        path += st.text(1);
     }
     return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
