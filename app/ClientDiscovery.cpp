@@ -75,7 +75,7 @@ void CheckLocators(std::span<TSessionLocator> locators) {
 void EnsureLocators(std::span<TSessionLocator> locators) {
     auto hive = reg::Hive::current();
     for (auto& loc : locators) {
-        if (loc.InternalName[0] && loc.ProductVersion[0]) UpgradeSessions(loc);
+        if (loc.InternalName[0] && loc.ProductVersion[0]) UpgradeSessions(loc, hive);
         try {
             reg::RegKey::create(hive, LocatorKeyPath(loc));
             loc.Found = 1;

@@ -26,9 +26,8 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-void UpgradeSessions(const TSessionLocator& locator) {
+void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::Hive>& hive) {
     if (!locator.namesProduct()) return;
-    auto hive = reg::Hive::current();
     const std::string productPath = reg::joinPath(kRootKeyPath, locator.productKey());
     auto product = reg::RegKey::open(hive, productPath);
     if (!product) return;

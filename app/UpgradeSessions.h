@@ -8,12 +8,16 @@
 // the user is asked through uiServices() (caption "Upgrade Question", Yes/No). On yes the whole
 // previous version key (values and subkeys at every depth) is copied to the new version key in one
 // transaction, leaving the previous key as it was; on no nothing changes. Missing keys, empty
-// fields or no earlier version do nothing. A failed copy raises reg::RegistryError. Uses
-// reg::Hive::current().
+// fields or no earlier version do nothing. A failed copy raises reg::RegistryError. The signature
+// is the settings object's upgrade hook (SetUpgradeSessionsHook), which start-up installs.
+#include <memory>
+
 #include "app/TSessionLocator.h"
+#include "platform/registry/Registry.h"
 
 namespace zel {
 
-void UpgradeSessions(const TSessionLocator& locator);
+void UpgradeSessions(const TSessionLocator& locator,
+                     const std::shared_ptr<reg::Hive>& hive = reg::Hive::current());
 
 }  // namespace zel
