@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
                 pe.add(zel::ver::kRtBitmap, name, dib(img));
             }
         }
-        pe.addVersion(zel::ver::BuildVersionBlock(
-            zel::ver::MakeVersionSpec("zelimg", "ZEL Image Library", ZEL_VERSION_TEXT)));
+        // No version resource: an internal name with the maker's prefix would make discovery take
+        // the library for a client application.
         pe.write(argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zel_mkimagelib: %s\n", e.what());

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/VersionInfo.h"
 #include "support/TempDir.h"
 
 using zel::ImageLibrary;
@@ -82,6 +83,9 @@ TEST_F(ImageLibraryTest, HoldsEveryNamedBitmapAtItsSizeWithTransparentBackground
         EXPECT_EQ(grey, name.startsWith("IDB_20G_")) << name.toStdString();
     }
     EXPECT_TRUE(lib().bitmap("IDB_NOT_THERE").isNull());
+    // The library lies beside the clients; it must not look like one to discovery.
+    zel::TSessionLocator loc;
+    EXPECT_FALSE(zel::ReadVersionInfo(kBuiltLibrary.toStdString(), loc));
 }
 
 TEST_F(ImageLibraryTest, AnimationsPlayInQMovie) {
