@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,6 +63,28 @@ FileByteSource::~FileByteSource() {
 
 bool FileByteSource::read(uint64_t offset, size_t length, uint8_t* out) const {
     if (fd_ < 0 || !contains(offset, length)) return false;
+    if (length == 0) return true;
+    if (length <= kWindow) {
+        if (offset < windowStart_ || offset + length > windowStart_ + window_.size()) {
+            // Load the window that starts at the aligned block holding offset (or just before
+            // it, so that the whole range fits).
+            uint64_t start = offset / kWindow * kWindow;
+            if (offset + length > start + kWindow) start = offset;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - start));
+            window_.resize(n);
+            windowStart_ = start;
+            if (!readDirect(start, n, window_.data())) {
+                window_.clear();
+                return false;
+            }
+        }
+        std::memcpy(out, window_.data() + (offset - windowStart_), length);
+        return true;
+    }
+    return readDirect(offset, length, out);
+}
+
+bool FileByteSource::readDirect(uint64_t offset, size_t length, uint8_t* out) const {
     size_t done = 0;
     while (done < length) {
         ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
