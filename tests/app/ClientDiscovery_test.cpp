@@ -91,6 +91,16 @@ TEST_F(Discovery, ClientsAreFoundAndOthersSkipped) {
     EXPECT_EQ(qmv->Found, 0);
 }
 
+// The utility's own ELF program file (this test program carries the same section) copied under
+// another name is a client.
+TEST_F(Discovery, CopyOfOurOwnExecutableIsAClient) {
+    fs::copy_file("/proc/self/exe", bin("zelConfig2"));
+    auto clients = DiscoverClients();
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0].internalName(), "zelSetupDesk");
+    EXPECT_EQ(clients[0].productVersion(), ZEL_VERSION_TEXT);
+}
+
 TEST_F(Discovery, EnsureCreatesTheVersionKeyAndCheckFindsIt) {
     zeltest::WritePeFixture(bin("qmv.exe"), {"zelQMV", "QMV Client", "3.1.0.5"});
     auto clients = DiscoverClients();

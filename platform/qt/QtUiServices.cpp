@@ -1,5 +1,5 @@
 // Message texts keep their CR LF line breaks in the core; Qt wants plain LF.
-#include "app/qt/QtUiServices.h"
+#include "platform/qt/QtUiServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
