@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -452,10 +453,19 @@ const std::string& Hive::fileName() const {
 }
 
 void Hive::flush() {
-    if (impl_->depth > 0) return;  // the enclosing transaction's commit makes it durable
-    int rc =
-        sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY) impl_->fail(rc, "flush");
+    // Commits go to the write-ahead log without a sync (synchronous=NORMAL). Syncing the log file
+    // makes every commit so far durable with a single fdatasync; SQLite itself syncs the log
+    // before it checkpoints and the database after. A missing log means nothing is pending.
+    if (impl_->depth > 0) return;  // the enclosing transaction's commit is flushed by its caller
+    int fd = ::open((impl_->file + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    int rc = ::fdatasync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) {
+        throw RegistryError(RegError::ioError, "Cannot flush the registry file " + impl_->file +
+                                                   ": " + std::strerror(err));
+    }
 }
 
 bool Hive::keyExists(std::string_view path) {
