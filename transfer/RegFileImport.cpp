@@ -74,15 +74,15 @@ std::string describeChange(const RegFileChange& c) {
     };
     switch (c.kind) {
         case RegFileChange::Kind::addedKey:
-            return "added key " + c.key;
+            return "added key " + c.key();
         case RegFileChange::Kind::deletedKey:
-            return "deleted key " + c.key;
+            return "deleted key " + c.key();
         case RegFileChange::Kind::addedValue:
-            return "added value " + valueText() + " (" + regTypeName(c.type) + ") in " + c.key;
+            return "added value " + valueText() + " (" + regTypeName(c.type) + ") in " + c.key();
         case RegFileChange::Kind::changedValue:
-            return "changed value " + valueText() + " (" + regTypeName(c.type) + ") in " + c.key;
+            return "changed value " + valueText() + " (" + regTypeName(c.type) + ") in " + c.key();
         case RegFileChange::Kind::deletedValue:
-            return "deleted value " + valueText() + " in " + c.key;
+            return "deleted value " + valueText() + " in " + c.key();
     }
     return {};
 }
@@ -139,7 +139,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                         current = reg::RegKey::create(hive, path);
                         parent = reg::RegKey::open(hive, parentPath);
                     }
-                    changes.push_back({RegFileChange::Kind::addedKey, op.line, op.key(), {}, 0});
+                    changes.push_back({RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0});
                 }
                 break;
             }
@@ -149,7 +149,8 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 values.clear();
                 loaded.clear();
                 if (hive->deleteTree(hivePath(op.key()))) {
-                    changes.push_back({RegFileChange::Kind::deletedKey, op.line, op.key(), {}, 0});
+                    changes.push_back(
+                        {RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0});
                 }
                 break;
             case Kind::setValue: {
@@ -160,7 +161,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 it->second = {op.type, &op.data};
                 changes.push_back(
                     {isNew ? RegFileChange::Kind::addedValue : RegFileChange::Kind::changedValue,
-                     op.line, op.key(), op.valueName, op.type});
+                     op.line, op.keyPath, op.valueName, op.type});
                 break;
             }
             case Kind::deleteValue: {
@@ -169,7 +170,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 values.erase(it);
                 current->deleteValue(op.valueName);
                 changes.push_back(
-                    {RegFileChange::Kind::deletedValue, op.line, op.key(), op.valueName, 0});
+                    {RegFileChange::Kind::deletedValue, op.line, op.keyPath, op.valueName, 0});
                 break;
             }
         }

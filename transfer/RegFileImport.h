@@ -25,10 +25,12 @@ namespace zel {
 struct RegFileChange {
     enum class Kind { addedKey, deletedKey, addedValue, changedValue, deletedValue };
     Kind kind = Kind::addedKey;
-    int line = 0;           // line of the file that caused it
-    std::string key;        // "HKEY_CURRENT_USER\..." as the file spells it
-    std::string valueName;  // value changes; "" is the default value
-    uint32_t type = 0;      // addedValue / changedValue: the new type
+    int line = 0;                                // line of the file that caused it
+    std::shared_ptr<const std::string> keyPath;  // "HKEY_CURRENT_USER\..." as the file spells it
+    std::string valueName;                       // value changes; "" is the default value
+    uint32_t type = 0;                           // addedValue / changedValue: the new type
+
+    const std::string& key() const { return *keyPath; }
 };
 
 // One line for people: "added key HKEY_CURRENT_USER\...", "changed value "Timeout" (REG_DWORD)
