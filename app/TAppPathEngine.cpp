@@ -2,6 +2,8 @@
 // planted under that name) fails the test instead of being opened or truncated.
 #include "app/TAppPathEngine.h"
 
+#include "store/StringUtils.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,13 +19,6 @@ namespace zel {
 namespace {
 
 constexpr char kCaption[] = "ZEL Session Manager";
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -58,8 +53,8 @@ bool TAppPathEngine::WriteTest(const std::string& folder) {
 
 TAppPathEngine::TAppPathEngine(const Inputs& in) {
     std::string base = in.localAppData;
-    if (in.arguments.size() == 2 && equalsNoCase(trim(in.arguments[0]), "/cache")) {
-        const std::string folder = trim(in.arguments[1]);
+    if (in.arguments.size() == 2 && equalsNoCase(Trim(in.arguments[0]), "/cache")) {
+        const std::string folder = Trim(in.arguments[1]);
         std::error_code ec;
         if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
             showError("Directory " + folder +

@@ -1,20 +1,8 @@
 #include "app/TSessionLocator.h"
 
-#include <algorithm>
-#include <cctype>
+#include "store/StringUtils.h"
 
 namespace zel {
-
-namespace {
-
-std::string trimBlanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-}  // namespace
 
 std::string TSessionLocator::productKey() const {
     std::string name = internalName();
@@ -33,13 +21,10 @@ std::string VersionKeyOf(std::string_view version) {
 TSessionLocator TSessionLocator::fromArguments(const std::vector<std::string>& args) {
     TSessionLocator loc;
     if (!args.empty()) {
-        std::string product = trimBlanks(args[0]);
-        std::transform(product.begin(), product.end(), product.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        loc.setInternalName("zel" + product);
+        loc.setInternalName("zel" + UpperAscii(Trim(args[0])));
     }
-    if (args.size() > 1) loc.setProductVersion(trimBlanks(args[1]) + ".0");
-    if (args.size() > 2) loc.setSessionName(trimBlanks(args[2]));
+    if (args.size() > 1) loc.setProductVersion(Trim(args[1]) + ".0");
+    if (args.size() > 2) loc.setSessionName(Trim(args[2]));
     return loc;
 }
 

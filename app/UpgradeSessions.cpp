@@ -2,6 +2,8 @@
 // of the utility have always ordered them: with 9.0.0 stored, a new 10.0.0 has no predecessor.
 #include "app/UpgradeSessions.h"
 
+#include "store/StringUtils.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -15,13 +17,6 @@ namespace {
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -44,7 +39,7 @@ void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::
     if (at == versions.begin()) return;
     const std::string previous = *(at - 1);
 
-    if (upper(trim(locator.internalName())) != upper("zelSetupDesk")) {
+    if (upper(Trim(locator.internalName())) != upper("zelSetupDesk")) {
         const std::string question = "Upgrade previous session information for " +
                                      locator.productKey() + ", from version " + previous +
                                      " to version " + next + "?";

@@ -10,12 +10,12 @@
 
 #include "app/OwnVersion.h"
 #include "app/TSessionLocator.h"
-#include "store/detail/IniText.h"
+#include "store/StringUtils.h"
 
 namespace zel {
 
 bool InitSessionDefaults(TRegIniFile& ini, std::string_view sessionName) {
-    std::string name = initext::Trim(sessionName);
+    std::string name = Trim(sessionName);
     if (!name.empty() && name.back() == '\\') name.pop_back();
     // Registry key names cannot hold "\": such a name would address another key (or, with a
     // leading one, a path from the root).

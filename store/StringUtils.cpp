@@ -61,6 +61,30 @@ bool equalsUpper(std::string_view s, std::string_view upperWord) {
 
 }  // namespace
 
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string CutCharacters(std::string_view s, size_t n) {
+    size_t count = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+        if (count == n) return std::string(s.substr(0, i));
+        ++count;
+    }
+    return std::string(s);
+}
+
 bool TextIsTrue(std::string_view text) {
     std::string_view t = trimControls(text);
     for (std::string_view word : {"YES", "Y", "ON", "TRUE", "T"}) {

@@ -17,6 +17,15 @@ namespace zel {
 // Upper-case hexadecimal text of exactly `digits` digits (1 to 12), leading zeros kept, higher
 // digits dropped: IntToFixedHex(255, 2) == "FF", IntToFixedHex(0x1FF, 2) == "FF".
 // Raises std::invalid_argument when digits is outside 1..12.
+// Removes every character up to and including the blank (control characters too) at both ends.
+std::string Trim(std::string_view text);
+
+// Upper-cases the ASCII letters only.
+std::string UpperAscii(std::string_view text);
+
+// The first n characters of UTF-8 text; a cut never splits a character.
+std::string CutCharacters(std::string_view text, size_t n);
+
 std::string IntToFixedHex(uint64_t value, int digits);
 
 // Hexadecimal text to a number, four bits per character ("0"-"9", "A"-"F" in either case).

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "store/RegistryRoutines.h"
-#include "store/detail/IniText.h"
+#include "store/StringUtils.h"
 
 namespace zel {
 
@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 3> kMultiCommand = {"ADD", "ALTER", "BOTH
 
 template <size_t N>
 int lookUp(const std::array<std::string_view, N>& list, const std::string& text, int otherwise) {
-    std::string key = initext::UpperAscii(initext::Trim(text));
+    std::string key = UpperAscii(Trim(text));
     for (size_t i = 0; i < N; ++i)
         if (list[i] == key) return static_cast<int>(i);
     return otherwise;
@@ -95,7 +95,7 @@ void TIni::SaveWindowSettings() {
 }
 
 void TIni::SetSection(std::string_view name) {
-    section_ = initext::CutCharacters(name, kSectionLength);
+    section_ = CutCharacters(name, kSectionLength);
 }
 
 std::string TIni::subSection(std::string_view name) const {
@@ -105,16 +105,16 @@ std::string TIni::subSection(std::string_view name) const {
 }
 
 bool TIni::ReadDisableUserDeletes() const {
-    return initext::TextIsTrue(ReadString(section_, "DisableUserDeletes", "OFF"));
+    return TextIsTrue(ReadString(section_, "DisableUserDeletes", "OFF"));
 }
 void TIni::WriteDisableUserDeletes(bool value) {
-    WriteString(section_, "DisableUserDeletes", initext::BoolText(value));
+    WriteString(section_, "DisableUserDeletes", BoolText(value));
 }
 bool TIni::ReadDisableObjectDeletes() const {
-    return initext::TextIsTrue(ReadString(section_, "DisableObjectDeletes", "OFF"));
+    return TextIsTrue(ReadString(section_, "DisableObjectDeletes", "OFF"));
 }
 void TIni::WriteDisableObjectDeletes(bool value) {
-    WriteString(section_, "DisableObjectDeletes", initext::BoolText(value));
+    WriteString(section_, "DisableObjectDeletes", BoolText(value));
 }
 
 bool TIni::ReadConfirm(TConfirmCommand command) const {
@@ -167,7 +167,7 @@ void TIni::WriteMultiCommand(TMultiCommand value) {
 }
 
 std::string TIni::ReadSubVolOwner() const {
-    return initext::CutCharacters(ReadString(section_, "SubVolOwner", ""), kSubVolOwnerLength);
+    return CutCharacters(ReadString(section_, "SubVolOwner", ""), kSubVolOwnerLength);
 }
 void TIni::WriteSubVolOwner(std::string_view value) {
     WriteString(section_, "SubVolOwner", value);

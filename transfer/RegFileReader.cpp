@@ -8,7 +8,7 @@
 #include <array>
 
 #include "platform/registry/Registry.h"
-#include "transfer/TextEncodings.h"
+#include "platform/text/TextEncodings.h"
 
 namespace zel {
 

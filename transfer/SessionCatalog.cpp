@@ -2,6 +2,8 @@
 // shows exactly what a user sees; read-only, because a listing must not change the registry.
 #include "transfer/SessionCatalog.h"
 
+#include "store/StringUtils.h"
+
 #include <algorithm>
 
 #include "transfer/RegistryExport.h"
@@ -9,12 +11,6 @@
 namespace zel {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return std::string(s);
-}
 
 std::string upper(std::string s) {
     for (auto& c : s)
@@ -46,7 +42,7 @@ std::string textOf(const reg::RegKey::SubkeyValues& s, std::string_view name,
 bool isKnownClientProduct(std::string_view name) {
     static const char* const kIds[] = {"QMV",      "BELLWARD", "SCRIVEL", "PORTALIS",
                                        "REELSCAN", "BASTIONE", "VISTRA",  "KTL"};
-    std::string id = upper(trimmed(name));
+    std::string id = upper(Trim(name));
     return std::any_of(std::begin(kIds), std::end(kIds), [&](const char* k) { return id == k; });
 }
 
@@ -55,9 +51,9 @@ std::vector<std::string> listProducts(const std::shared_ptr<reg::Hive>& hive,
     std::vector<std::string> out;
     auto root = reg::RegKey::open(hive, kMakerRootKey);
     if (!root) return out;
-    const std::string own = upper(trimmed(ownProductKey));
+    const std::string own = upper(Trim(ownProductKey));
     for (auto& name : root->subkeyNames())
-        if (isKnownClientProduct(name) && upper(trimmed(name)) != own) out.push_back(name);
+        if (isKnownClientProduct(name) && upper(Trim(name)) != own) out.push_back(name);
     return out;
 }
 
@@ -79,7 +75,7 @@ std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hi
     if (!versionKey) return out;
     std::string current;
     if (auto v = versionKey->value("CurrentSession"); v && v->type == reg::regSz)
-        current = upper(trimmed(v->text()));
+        current = upper(Trim(v->text()));
     auto sessions = versionKey->openSubkey("Sessions");
     if (!sessions) return out;
     const std::vector<std::string> wanted = {"Host_IP_Addr", "TcpIp_Port", "Server",
@@ -87,14 +83,14 @@ std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hi
     for (const auto& s : sessions->subkeysWithValues(wanted)) {
         SessionSummaryRow row;
         row.name = s.name;
-        row.isDefault = upper(trimmed(s.name)) == current;
-        row.address = trimmed(textOf(s, "Host_IP_Addr", "0.0.0.0"));
+        row.isDefault = upper(Trim(s.name)) == current;
+        row.address = Trim(textOf(s, "Host_IP_Addr", "0.0.0.0"));
         uint32_t port = 1024;
         if (const reg::RegValue* p = s.find("TcpIp_Port"))
             if (auto d = p->dword()) port = *d;
         row.port = std::to_string(port);
-        row.server = trimmed(textOf(s, "Server", ""));
-        row.comment = firstChars(trimmed(textOf(s, "Comment_Remarks", "")), 128);
+        row.server = Trim(textOf(s, "Server", ""));
+        row.comment = firstChars(Trim(textOf(s, "Comment_Remarks", "")), 128);
         out.push_back(std::move(row));
     }
     return out;

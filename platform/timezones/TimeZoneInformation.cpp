@@ -1,5 +1,9 @@
 #include "platform/timezones/TimeZoneInformation.h"
 
+#include <algorithm>
+
+#include "platform/text/TextEncodings.h"
+
 namespace zel {
 
 namespace {
@@ -46,65 +50,19 @@ struct Reader {
 };
 
 std::string fromUtf16(const std::array<uint16_t, 32>& units) {
-    std::string out;
-    for (size_t i = 0; i < units.size() && units[i] != 0; ++i) {
-        uint32_t cp = units[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    std::u16string text;
+    for (size_t i = 0; i < units.size() && units[i] != 0; ++i)
+        text += static_cast<char16_t>(units[i]);
+    return utf16ToUtf8(text);
 }
 
-// Decodes UTF-8 into at most 31 UTF-16 units (the last unit stays zero); malformed bytes
-// become U+FFFD.
+// At most 31 UTF-16 units (the last unit stays zero), never half of a surrogate pair.
 std::array<uint16_t, 32> toUtf16(const std::string& s) {
     std::array<uint16_t, 32> units{};
-    size_t n = 0;
-    for (size_t i = 0; i < s.size() && n < 31;) {
-        auto c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
-                 (s[i + 3] & 0x3F);
-            len = 4;
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            if (n + 2 > 31) break;
-            cp -= 0x10000;
-            units[n++] = static_cast<uint16_t>(0xD800 + (cp >> 10));
-            units[n++] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            units[n++] = static_cast<uint16_t>(cp);
-        }
-    }
+    std::u16string text = utf8ToUtf16(s);
+    size_t n = std::min<size_t>(text.size(), 31);
+    if (n == 31 && text[30] >= 0xD800 && text[30] < 0xDC00) n = 30;
+    std::copy_n(text.begin(), n, units.begin());
     return units;
 }
 

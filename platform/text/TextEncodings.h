@@ -1,11 +1,13 @@
 #pragma once
-// Conversions between the encodings of registry text files and the UTF-8 text of the core.
+// Conversions between the encodings met outside (registry text files, version resources,
+// Windows records) and the UTF-8 text of the core.
 //
 // Contract
 // - Pure functions on byte strings; nothing raises except where stated.
 // - Decoding errors are reported as the byte offset of the first bad unit, so that callers can
 //   name the line.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,15 @@ std::optional<std::string> utf16leToUtf8(std::string_view bytes, size_t* errorOf
 // Offset of the first byte that does not belong to well-formed UTF-8 (overlong forms, surrogates
 // and values above U+10FFFF are ill-formed), or std::nullopt when the whole text is well formed.
 std::optional<size_t> firstInvalidUtf8(std::string_view text);
+
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, uint32_t codePoint);
+
+// UTF-16 code units to UTF-8, leniently: an unpaired surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view units);
+
+// UTF-8 to UTF-16 code units, leniently: a malformed byte sequence becomes U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
 
 // Number of characters (code points) of well-formed UTF-8 text.
 size_t utf8Length(std::string_view text);
