@@ -52,22 +52,22 @@ enum RegType : uint32_t {
 
 // Error codes carried by RegistryError (Windows error numbers where one exists).
 enum class RegError : int {
-    fileNotFound = 2,     // key or value does not exist where one was required
-    accessDenied = 5,     // the file cannot be opened for writing
-    invalidData = 13,     // a value of another type than the caller expects
-    badHive = 1009,       // the file is not a hive or is corrupt
-    keyDeleted = 1018,    // write to a key that has been deleted
-    busy = 170,           // locked by another process past the timeout
-    ioError = 1016,       // any other failure of the store
+    fileNotFound = 2,   // key or value does not exist where one was required
+    accessDenied = 5,   // the file cannot be opened for writing
+    invalidData = 13,   // a value of another type than the caller expects
+    badHive = 1009,     // the file is not a hive or is corrupt
+    keyDeleted = 1018,  // write to a key that has been deleted
+    busy = 170,         // locked by another process past the timeout
+    ioError = 1016,     // any other failure of the store
 };
 
 class RegistryError : public std::runtime_error {
-public:
+  public:
     RegistryError(RegError code, const std::string& message)
         : std::runtime_error(message), code_(code) {}
     RegError code() const { return code_; }
 
-private:
+  private:
     RegError code_;
 };
 
@@ -95,10 +95,11 @@ struct KeyInfo {
 class RegKey;
 
 class Hive : public std::enable_shared_from_this<Hive> {
-public:
+  public:
     // Opens (creating it, mode 0600, with missing parent folders) the hive file. Raises
     // RegistryError naming the file when it is not a hive, is corrupt, or stays locked.
-    static std::shared_ptr<Hive> open(const std::string& file);
+    // busyTimeoutMs: how long a write waits for another process's lock before it raises.
+    static std::shared_ptr<Hive> open(const std::string& file, int busyTimeoutMs = 5000);
     // $ZEL_REGISTRY, else $XDG_CONFIG_HOME/zel/registry.db, else ~/.config/zel/registry.db.
     static std::string defaultPath();
     // The program-wide hive on defaultPath(), opened on first use. Tests may replace it.
@@ -129,14 +130,14 @@ public:
     // A transaction over this hive: every change until commit() is one unit. Nested
     // transactions become savepoints. Destroyed without commit(), it rolls back.
     class Transaction {
-    public:
+      public:
         explicit Transaction(Hive& hive);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void commit();
 
-    private:
+      private:
         Hive& hive_;
         bool done_ = false;
         int depth_ = 0;
@@ -145,13 +146,13 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     explicit Hive(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
 class RegKey {
-public:
+  public:
     // Opens an existing key; std::nullopt when it does not exist.
     static std::optional<RegKey> open(const std::shared_ptr<Hive>& hive, std::string_view path);
     // Opens a key, creating it and any missing parents.
@@ -191,7 +192,7 @@ public:
     bool deleteSubkeyTree(std::string_view name) const;
     void flush() const { hive_->flush(); }
 
-private:
+  private:
     RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path);
     std::shared_ptr<Hive> hive_;
     int64_t id_ = 0;

@@ -1,0 +1,740 @@
+// The hive is a SQLite file with two tables: keys (a tree by parent id) and vals. Names are kept
+// as spelled and looked up through a folded (upper-cased) copy, which also gives the Windows
+// order of subkeys. Values keep their row id when overwritten, so ordering by id is creation
+// order. Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key can never reach a
+// key created later under the same name.
+#include "platform/registry/Registry.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace zel::reg {
+
+namespace {
+
+constexpr const char* kFormat = "zel-hive-1";
+constexpr int64_t kRootId = 1;
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold);
+CREATE TABLE IF NOT EXISTS vals(
+  id INTEGER PRIMARY KEY,
+  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
+)sql";
+
+// Upper-cases ASCII letters and the Latin-1 letters of UTF-8 (U+00E0..U+00FE except U+00F7).
+std::string fold(std::string_view s) {
+    std::string out(s);
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 32);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            auto d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) out[i + 1] = static_cast<char>(d - 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+RegError errorFor(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return RegError::busy;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return RegError::badHive;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return RegError::accessDenied;
+        case SQLITE_CONSTRAINT:
+            return RegError::keyDeleted;
+        default:
+            return RegError::ioError;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Hive internals
+
+struct Hive::Impl {
+    std::string file;
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+    int depth = 0;  // open Transaction objects
+    int savepointSerial = 0;
+
+    ~Impl() {
+        for (auto& [sql, st] : statements) sqlite3_finalize(st);
+        if (db) sqlite3_close(db);
+    }
+
+    [[noreturn]] void fail(int rc, const std::string& what) const {
+        RegError code = errorFor(rc);
+        std::string msg;
+        switch (code) {
+            case RegError::busy:
+                msg = "The registry file " + file +
+                      " is locked by another program and stayed locked; try again later";
+                break;
+            case RegError::badHive:
+                msg = "The file " + file + " is not a registry hive or is damaged (" +
+                      sqlite3_errstr(rc) + ")";
+                break;
+            case RegError::accessDenied:
+                msg =
+                    "The registry file " + file + " cannot be written (" + sqlite3_errstr(rc) + ")";
+                break;
+            default:
+                msg = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + file +
+                      ")";
+        }
+        throw RegistryError(code, msg);
+    }
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        if (err) sqlite3_free(err);
+        if (rc != SQLITE_OK) fail(rc, "registry");
+    }
+
+    // A cached prepared statement, reset and unbound when the guard goes.
+    class Stmt {
+      public:
+        Stmt(Impl& impl, std::string_view sql) : impl_(impl) {
+            auto it = impl.statements.find(sql);
+            if (it == impl.statements.end()) {
+                sqlite3_stmt* st = nullptr;
+                int rc = sqlite3_prepare_v3(impl.db, sql.data(), static_cast<int>(sql.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+                if (rc != SQLITE_OK) impl.fail(rc, "registry");
+                it = impl.statements.emplace(std::string(sql), st).first;
+            }
+            st_ = it->second;
+        }
+        ~Stmt() {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        }
+        Stmt(const Stmt&) = delete;
+        Stmt& operator=(const Stmt&) = delete;
+
+        Stmt& bind(int i, int64_t v) {
+            sqlite3_bind_int64(st_, i, v);
+            return *this;
+        }
+        Stmt& bind(int i, std::string_view v) {
+            sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            return *this;
+        }
+        Stmt& bindBlob(int i, const std::vector<uint8_t>& v) {
+            // A zero-length blob must still be a blob, not NULL.
+            static const uint8_t empty = 0;
+            sqlite3_bind_blob(st_, i, v.empty() ? &empty : v.data(), static_cast<int>(v.size()),
+                              SQLITE_TRANSIENT);
+            return *this;
+        }
+        // true while a row is available.
+        bool step() {
+            int rc = sqlite3_step(st_);
+            if (rc == SQLITE_ROW) return true;
+            if (rc == SQLITE_DONE) return false;
+            impl_.fail(rc, "registry");
+        }
+        int64_t integer(int col) const { return sqlite3_column_int64(st_, col); }
+        std::string text(int col) const {
+            auto p = sqlite3_column_text(st_, col);
+            return p ? std::string(reinterpret_cast<const char*>(p),
+                                   static_cast<size_t>(sqlite3_column_bytes(st_, col)))
+                     : std::string();
+        }
+        std::vector<uint8_t> blob(int col) const {
+            auto p = static_cast<const uint8_t*>(sqlite3_column_blob(st_, col));
+            auto n = static_cast<size_t>(sqlite3_column_bytes(st_, col));
+            return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+        }
+        bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+
+      private:
+        Impl& impl_;
+        sqlite3_stmt* st_;
+    };
+
+    std::optional<int64_t> child(int64_t parent, std::string_view name) {
+        Stmt st(*this, "SELECT id FROM keys WHERE parent=? AND fold=?");
+        st.bind(1, parent).bind(2, fold(name));
+        if (st.step()) return st.integer(0);
+        return std::nullopt;
+    }
+
+    // Resolves a path to a key id; nullopt when some segment is missing.
+    std::optional<int64_t> resolve(std::string_view path) {
+        int64_t id = kRootId;
+        for (const auto& seg : splitPath(path)) {
+            auto next = child(id, seg);
+            if (!next) return std::nullopt;
+            id = *next;
+        }
+        return id;
+    }
+
+    int64_t createChild(int64_t parent, std::string_view name) {
+        if (auto id = child(parent, name)) return *id;
+        Stmt st(*this, "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)");
+        st.bind(1, parent).bind(2, name).bind(3, fold(name));
+        st.step();
+        return sqlite3_last_insert_rowid(db);
+    }
+
+    bool keyAlive(int64_t id) {
+        Stmt st(*this, "SELECT 1 FROM keys WHERE id=?");
+        st.bind(1, id);
+        return st.step();
+    }
+
+    // The stored spelling of a key's full path.
+    std::string pathOf(int64_t id) {
+        std::vector<std::string> segs;
+        while (id != kRootId) {
+            Stmt st(*this, "SELECT parent, name FROM keys WHERE id=?");
+            st.bind(1, id);
+            if (!st.step()) return {};
+            segs.push_back(st.text(1));
+            id = st.integer(0);
+        }
+        std::string out;
+        for (auto it = segs.rbegin(); it != segs.rend(); ++it) out += "\\" + *it;
+        return out.empty() ? "\\" : out;
+    }
+
+    void begin() {
+        if (depth == 0) {
+            exec("BEGIN IMMEDIATE");
+        } else {
+            exec(("SAVEPOINT s" + std::to_string(depth)).c_str());
+        }
+        ++depth;
+    }
+    void commit() {
+        --depth;
+        if (depth == 0) {
+            exec("COMMIT");
+        } else {
+            exec(("RELEASE s" + std::to_string(depth)).c_str());
+        }
+    }
+    void rollback() noexcept {
+        --depth;
+        std::string sql = depth == 0 ? std::string("ROLLBACK")
+                                     : "ROLLBACK TO s" + std::to_string(depth) + "; RELEASE s" +
+                                           std::to_string(depth);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+
+    void copyValues(int64_t from, int64_t to) {
+        Stmt st(*this,
+                "INSERT INTO vals(key, name, fold, type, data) "
+                "SELECT ?, name, fold, type, data FROM vals WHERE key=? ORDER BY id "
+                "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, type=excluded.type, "
+                "data=excluded.data");
+        st.bind(1, to).bind(2, from);
+        st.step();
+    }
+
+    void copyKeys(int64_t from, int64_t to) {
+        copyValues(from, to);
+        std::vector<std::pair<int64_t, std::string>> children;
+        {
+            Stmt st(*this, "SELECT id, name FROM keys WHERE parent=? ORDER BY fold");
+            st.bind(1, from);
+            while (st.step()) children.emplace_back(st.integer(0), st.text(1));
+        }
+        for (const auto& [id, name] : children) copyKeys(id, createChild(to, name));
+    }
+
+    // true when key `inner` is `outer` or lies below it.
+    bool isWithin(int64_t inner, int64_t outer) {
+        for (int64_t id = inner;;) {
+            if (id == outer) return true;
+            if (id == kRootId) return false;
+            Stmt st(*this, "SELECT parent FROM keys WHERE id=?");
+            st.bind(1, id);
+            if (!st.step() || st.isNull(0)) return false;
+            id = st.integer(0);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Path helpers
+
+std::vector<std::string> splitPath(std::string_view path) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) out.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string joinPath(std::string_view a, std::string_view b) {
+    std::string out(a);
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    size_t skip = 0;
+    while (skip < b.size() && b[skip] == '\\') ++skip;
+    out += '\\';
+    out += b.substr(skip);
+    return out;
+}
+
+bool namesEqual(std::string_view a, std::string_view b) {
+    return fold(a) == fold(b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// RegValue
+
+std::string RegValue::text() const {
+    size_t n = 0;
+    while (n < data.size() && data[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(data.data()), n);
+}
+
+std::optional<uint32_t> RegValue::dword() const {
+    if (type != regDword || data.size() != 4) return std::nullopt;
+    return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+           (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hive
+
+namespace {
+
+std::mutex currentMutex;
+std::shared_ptr<Hive> currentHive;
+
+}  // namespace
+
+Hive::Hive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Hive::~Hive() = default;
+
+std::string Hive::defaultPath() {
+    if (const char* env = std::getenv("ZEL_REGISTRY"); env && *env) return env;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.config";
+    } else {
+        base = ".config";
+    }
+    return base + "/zel/registry.db";
+}
+
+std::shared_ptr<Hive> Hive::current() {
+    std::lock_guard lock(currentMutex);
+    if (!currentHive) currentHive = open(defaultPath());
+    return currentHive;
+}
+
+void Hive::setCurrent(std::shared_ptr<Hive> hive) {
+    std::lock_guard lock(currentMutex);
+    currentHive = std::move(hive);
+}
+
+std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+
+    // Create the file ourselves so that it (and SQLite's -wal and -shm files, which copy its
+    // mode) is private to the user from the first moment.
+    std::error_code ec;
+    auto parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty() && !std::filesystem::exists(parent, ec)) {
+        std::filesystem::create_directories(parent, ec);
+        if (!ec) ::chmod(parent.c_str(), 0700);
+    }
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw RegistryError(
+            RegError::accessDenied,
+            "The registry file " + file + " cannot be opened: " + std::strerror(errno));
+    }
+    ::close(fd);
+
+    int rc = sqlite3_open_v2(file.c_str(), &impl->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    if (rc != SQLITE_OK) impl->fail(rc, "open");
+    sqlite3_busy_timeout(impl->db, busyTimeoutMs);
+    sqlite3_extended_result_codes(impl->db, 1);
+
+    // The first statement that reads the file tells a hive from anything else.
+    impl->exec("PRAGMA foreign_keys=ON");
+    {
+        char* err = nullptr;
+        rc = sqlite3_exec(impl->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err);
+        if (err) sqlite3_free(err);
+        if (rc != SQLITE_OK) impl->fail(rc, "open");
+    }
+    impl->exec("PRAGMA synchronous=NORMAL");
+
+    // Either a hive of ours, or an empty file that becomes one; any other database is refused
+    // so that nothing of it is overwritten.
+    int tables = 0;
+    {
+        Impl::Stmt st(*impl, "SELECT count(*) FROM sqlite_master");
+        if (st.step()) tables = static_cast<int>(st.integer(0));
+    }
+    if (tables == 0) {
+        impl->begin();
+        try {
+            impl->exec(kSchema);
+            impl->exec("INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'zel-hive-1')");
+            impl->exec(
+                "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '')");
+            impl->commit();
+        } catch (...) {
+            impl->rollback();
+            throw;
+        }
+    } else {
+        bool ours = false;
+        try {
+            Impl::Stmt st(*impl, "SELECT v FROM meta WHERE k='format'");
+            ours = st.step() && st.text(0) == kFormat;
+        } catch (const RegistryError& e) {
+            if (e.code() == RegError::busy) throw;
+            ours = false;
+        }
+        if (!ours) {
+            throw RegistryError(RegError::badHive,
+                                "The file " + file + " is not a registry hive of this program");
+        }
+    }
+    return std::shared_ptr<Hive>(new Hive(std::move(impl)));
+}
+
+const std::string& Hive::fileName() const {
+    return impl_->file;
+}
+
+void Hive::flush() {
+    if (impl_->depth > 0) return;  // the enclosing transaction's commit makes it durable
+    int rc =
+        sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) impl_->fail(rc, "flush");
+}
+
+bool Hive::keyExists(std::string_view path) {
+    return impl_->resolve(path).has_value();
+}
+
+bool Hive::deleteTree(std::string_view path) {
+    auto id = impl_->resolve(path);
+    if (!id) return false;
+    if (*id == kRootId)
+        throw RegistryError(RegError::accessDenied, "The registry root cannot be deleted");
+    Transaction t(*this);
+    Impl::Stmt st(*impl_, "DELETE FROM keys WHERE id=?");
+    st.bind(1, *id);
+    st.step();
+    t.commit();
+    return true;
+}
+
+void Hive::copyTree(std::string_view source, std::string_view target) {
+    Transaction t(*this);
+    auto from = impl_->resolve(source);
+    if (!from) {
+        throw RegistryError(
+            RegError::fileNotFound,
+            "Cannot copy registry key " + std::string(source) + ": it does not exist");
+    }
+    // Create the target (and its parents) first, then make sure it is not inside the source:
+    // copying a key into itself would never end.
+    int64_t to = kRootId;
+    for (const auto& seg : splitPath(target)) to = impl_->createChild(to, seg);
+    if (impl_->isWithin(to, *from)) {
+        throw RegistryError(RegError::accessDenied,
+                            "Cannot copy registry key " + std::string(source) + " into itself");
+    }
+    impl_->copyKeys(*from, to);
+    t.commit();
+}
+
+void Hive::moveKey(std::string_view source, std::string_view target) {
+    Transaction t(*this);
+    auto from = impl_->resolve(source);
+    if (!from) {
+        throw RegistryError(
+            RegError::fileNotFound,
+            "Cannot move registry key " + std::string(source) + ": it does not exist");
+    }
+    auto segs = splitPath(target);
+    if (segs.empty() || *from == kRootId) {
+        throw RegistryError(RegError::accessDenied, "Cannot move the registry root");
+    }
+    int64_t parent = kRootId;
+    for (size_t i = 0; i + 1 < segs.size(); ++i) parent = impl_->createChild(parent, segs[i]);
+    if (impl_->isWithin(parent, *from)) {
+        throw RegistryError(RegError::accessDenied,
+                            "Cannot move registry key " + std::string(source) + " into itself");
+    }
+    if (auto existing = impl_->child(parent, segs.back()); existing && *existing != *from) {
+        throw RegistryError(RegError::accessDenied, "Cannot move registry key " +
+                                                        std::string(source) + ": " +
+                                                        std::string(target) + " exists");
+    }
+    Impl::Stmt st(*impl_, "UPDATE keys SET parent=?, name=?, fold=? WHERE id=?");
+    st.bind(1, parent).bind(2, segs.back()).bind(3, fold(segs.back())).bind(4, *from);
+    st.step();
+    t.commit();
+}
+
+Hive::Transaction::Transaction(Hive& hive) : hive_(hive) {
+    hive_.impl_->begin();
+    depth_ = hive_.impl_->depth;
+}
+
+Hive::Transaction::~Transaction() {
+    if (!done_) hive_.impl_->rollback();
+}
+
+void Hive::Transaction::commit() {
+    if (done_) return;
+    done_ = true;
+    hive_.impl_->commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// RegKey
+
+RegKey::RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path)
+    : hive_(std::move(hive)), id_(id), path_(std::move(path)) {}
+
+std::optional<RegKey> RegKey::open(const std::shared_ptr<Hive>& hive, std::string_view path) {
+    auto& impl = hive->impl();
+    auto id = impl.resolve(path);
+    if (!id) return std::nullopt;
+    return RegKey(hive, *id, impl.pathOf(*id));
+}
+
+RegKey RegKey::create(const std::shared_ptr<Hive>& hive, std::string_view path) {
+    auto& impl = hive->impl();
+    if (auto id = impl.resolve(path)) return RegKey(hive, *id, impl.pathOf(*id));
+    Hive::Transaction t(*hive);
+    int64_t id = kRootId;
+    for (const auto& seg : splitPath(path)) id = impl.createChild(id, seg);
+    t.commit();
+    return RegKey(hive, id, impl.pathOf(id));
+}
+
+RegKey RegKey::root(const std::shared_ptr<Hive>& hive) {
+    return RegKey(hive, kRootId, "\\");
+}
+
+std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
+    auto& impl = hive_->impl();
+    int64_t id = id_;
+    std::string path = path_ == "\\" ? std::string() : path_;
+    for (const auto& seg : splitPath(relativePath)) {
+        Hive::Impl::Stmt st(impl, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
+        st.bind(1, id).bind(2, fold(seg));
+        if (!st.step()) return std::nullopt;
+        id = st.integer(0);
+        path += "\\" + st.text(1);
+    }
+    return RegKey(hive_, id, path.empty() ? "\\" : path);
+}
+
+RegKey RegKey::createSubkey(std::string_view relativePath) const {
+    if (auto existing = openSubkey(relativePath)) return *existing;
+    auto& impl = hive_->impl();
+    Hive::Transaction t(*hive_);
+    if (!impl.keyAlive(id_)) {
+        throw RegistryError(RegError::keyDeleted,
+                            "Cannot create a subkey of " + path_ + ": the key has been deleted");
+    }
+    int64_t id = id_;
+    for (const auto& seg : splitPath(relativePath)) id = impl.createChild(id, seg);
+    t.commit();
+    return RegKey(hive_, id, impl.pathOf(id));
+}
+
+std::string RegKey::name() const {
+    size_t p = path_.rfind('\\');
+    return p == std::string::npos ? path_ : path_.substr(p + 1);
+}
+
+bool RegKey::exists() const {
+    return hive_->impl().keyAlive(id_);
+}
+
+std::vector<std::string> RegKey::subkeyNames() const {
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM keys WHERE parent=? ORDER BY fold, name");
+    st.bind(1, id_);
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.text(0));
+    return out;
+}
+
+bool RegKey::hasSubkey(std::string_view name) const {
+    return hive_->impl().child(id_, name).has_value();
+}
+
+std::vector<RegValue> RegKey::values() const {
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name, type, data FROM vals WHERE key=? ORDER BY id");
+    st.bind(1, id_);
+    std::vector<RegValue> out;
+    while (st.step()) {
+        out.push_back({st.text(0), static_cast<uint32_t>(st.integer(1)), st.blob(2)});
+    }
+    return out;
+}
+
+std::vector<std::string> RegKey::valueNames() const {
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM vals WHERE key=? ORDER BY id");
+    st.bind(1, id_);
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.text(0));
+    return out;
+}
+
+std::optional<RegValue> RegKey::value(std::string_view name) const {
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
+    st.bind(1, id_).bind(2, fold(name));
+    if (!st.step()) return std::nullopt;
+    return RegValue{st.text(0), static_cast<uint32_t>(st.integer(1)), st.blob(2)};
+}
+
+bool RegKey::hasValue(std::string_view name) const {
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT 1 FROM vals WHERE key=? AND fold=?");
+    st.bind(1, id_).bind(2, fold(name));
+    return st.step();
+}
+
+KeyInfo RegKey::info() const {
+    auto& impl = hive_->impl();
+    KeyInfo info;
+    {
+        Hive::Impl::Stmt st(
+            impl, "SELECT count(*), ifnull(max(length(name)),0) FROM keys WHERE parent=?");
+        st.bind(1, id_);
+        if (st.step()) {
+            info.subkeyCount = static_cast<size_t>(st.integer(0));
+            info.maxSubkeyNameLength = static_cast<size_t>(st.integer(1));
+        }
+    }
+    {
+        Hive::Impl::Stmt st(
+            impl,
+            "SELECT count(*), ifnull(max(length(name)),0), ifnull(max(length(data)),0) "
+            "FROM vals WHERE key=?");
+        st.bind(1, id_);
+        if (st.step()) {
+            info.valueCount = static_cast<size_t>(st.integer(0));
+            info.maxValueNameLength = static_cast<size_t>(st.integer(1));
+            info.maxValueDataLength = static_cast<size_t>(st.integer(2));
+        }
+    }
+    return info;
+}
+
+void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
+    auto& impl = hive_->impl();
+    try {
+        Hive::Impl::Stmt st(impl,
+                            "INSERT INTO vals(key, name, fold, type, data) VALUES(?,?,?,?,?) "
+                            "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, "
+                            "type=excluded.type, data=excluded.data");
+        st.bind(1, id_)
+            .bind(2, name)
+            .bind(3, fold(name))
+            .bind(4, static_cast<int64_t>(type))
+            .bindBlob(5, data);
+        st.step();
+    } catch (const RegistryError& e) {
+        if (e.code() != RegError::keyDeleted) throw;
+        throw RegistryError(RegError::keyDeleted, "Cannot write value '" + std::string(name) +
+                                                      "' of " + path_ +
+                                                      ": the key has been deleted");
+    }
+}
+
+void RegKey::setString(std::string_view name, std::string_view text) {
+    setValue(name, regSz, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void RegKey::setExpandString(std::string_view name, std::string_view text) {
+    setValue(name, regExpandSz, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void RegKey::setDword(std::string_view name, uint32_t value) {
+    setValue(name, regDword,
+             {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
+}
+
+void RegKey::setBinary(std::string_view name, const std::vector<uint8_t>& data) {
+    setValue(name, regBinary, data);
+}
+
+void RegKey::setMultiString(std::string_view name, const std::vector<std::string>& items) {
+    std::vector<uint8_t> data;
+    for (const auto& item : items) {
+        data.insert(data.end(), item.begin(), item.end());
+        data.push_back(0);
+    }
+    data.push_back(0);
+    setValue(name, regMultiSz, data);
+}
+
+bool RegKey::deleteValue(std::string_view name) {
+    Hive::Impl::Stmt st(hive_->impl(), "DELETE FROM vals WHERE key=? AND fold=?");
+    st.bind(1, id_).bind(2, fold(name));
+    st.step();
+    return sqlite3_changes(hive_->impl().db) > 0;
+}
+
+bool RegKey::deleteSubkeyTree(std::string_view name) const {
+    auto sub = openSubkey(name);
+    if (!sub) return false;
+    Hive::Transaction t(*hive_);
+    Hive::Impl::Stmt st(hive_->impl(), "DELETE FROM keys WHERE id=?");
+    st.bind(1, sub->id_);
+    st.step();
+    t.commit();
+    return true;
+}
+
+}  // namespace zel::reg
