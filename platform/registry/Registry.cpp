@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace zel::reg {
 
@@ -39,6 +41,7 @@ CREATE TABLE IF NOT EXISTS vals(
   type INTEGER NOT NULL,
   data BLOB NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
+CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);
 )sql";
 
 // Upper-cases ASCII letters and the Latin-1 letters of UTF-8 (U+00E0..U+00FE except U+00F7).
@@ -84,7 +87,8 @@ RegError errorFor(int rc) {
 struct Hive::Impl {
     std::string file;
     sqlite3* db = nullptr;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+    // Keyed by the address of the SQL literal: every statement text is a string literal.
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
     int depth = 0;  // open Transaction objects
     int savepointSerial = 0;
 
@@ -126,14 +130,14 @@ struct Hive::Impl {
     // A cached prepared statement, reset and unbound when the guard goes.
     class Stmt {
       public:
-        Stmt(Impl& impl, std::string_view sql) : impl_(impl) {
+        Stmt(Impl& impl, const char* sql) : impl_(impl) {
             auto it = impl.statements.find(sql);
             if (it == impl.statements.end()) {
                 sqlite3_stmt* st = nullptr;
-                int rc = sqlite3_prepare_v3(impl.db, sql.data(), static_cast<int>(sql.size()),
-                                            SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+                int rc =
+                    sqlite3_prepare_v3(impl.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
                 if (rc != SQLITE_OK) impl.fail(rc, "registry");
-                it = impl.statements.emplace(std::string(sql), st).first;
+                it = impl.statements.emplace(sql, st).first;
             }
             st_ = it->second;
         }
@@ -392,7 +396,7 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
     ::close(fd);
 
     int rc = sqlite3_open_v2(file.c_str(), &impl->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) impl->fail(rc, "open");
     sqlite3_busy_timeout(impl->db, busyTimeoutMs);
@@ -449,10 +453,19 @@ const std::string& Hive::fileName() const {
 }
 
 void Hive::flush() {
-    if (impl_->depth > 0) return;  // the enclosing transaction's commit makes it durable
-    int rc =
-        sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY) impl_->fail(rc, "flush");
+    // Commits go to the write-ahead log without a sync (synchronous=NORMAL). Syncing the log file
+    // makes every commit so far durable with a single fdatasync; SQLite itself syncs the log
+    // before it checkpoints and the database after. A missing log means nothing is pending.
+    if (impl_->depth > 0) return;  // the enclosing transaction's commit is flushed by its caller
+    int fd = ::open((impl_->file + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    int rc = ::fdatasync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) {
+        throw RegistryError(RegError::ioError, "Cannot flush the registry file " + impl_->file +
+                                                   ": " + std::strerror(err));
+    }
 }
 
 bool Hive::keyExists(std::string_view path) {
@@ -572,7 +585,9 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
         st.bind(1, id).bind(2, fold(seg));
         if (!st.step()) return std::nullopt;
         id = st.integer(0);
-        path += "\\" + st.text(1);
+        // Appended in two steps: GCC 12 at -O3 reports a false -Wrestrict on "\\" + text.
+        path += '\\';
+        path += st.text(1);
     }
     return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
@@ -601,7 +616,7 @@ bool RegKey::exists() const {
 }
 
 std::vector<std::string> RegKey::subkeyNames() const {
-    Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM keys WHERE parent=? ORDER BY fold, name");
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM keys WHERE parent=? ORDER BY fold");
     st.bind(1, id_);
     std::vector<std::string> out;
     while (st.step()) out.push_back(st.text(0));
@@ -668,6 +683,37 @@ KeyInfo RegKey::info() const {
         }
     }
     return info;
+}
+
+std::vector<RegKey::SubkeyValues> RegKey::subkeysWithValues(
+    const std::vector<std::string>& wanted) const {
+    std::vector<std::string> folded;
+    for (const auto& w : wanted) folded.push_back(fold(w));
+    Hive::Impl::Stmt st(hive_->impl(),
+                        "SELECT k.id, k.name, v.name, v.fold, v.type, v.data FROM keys k "
+                        "LEFT JOIN vals v ON v.key = k.id WHERE k.parent=? "
+                        "ORDER BY k.fold, v.id");
+    st.bind(1, id_);
+    std::vector<SubkeyValues> out;
+    int64_t last = -1;
+    while (st.step()) {
+        int64_t id = st.integer(0);
+        if (id != last) {
+            out.push_back({st.text(1), {}});
+            last = id;
+        }
+        if (st.isNull(2)) continue;
+        if (!folded.empty() && std::find(folded.begin(), folded.end(), st.text(3)) == folded.end())
+            continue;
+        out.back().values.push_back({st.text(2), static_cast<uint32_t>(st.integer(4)), st.blob(5)});
+    }
+    return out;
+}
+
+const RegValue* RegKey::SubkeyValues::find(std::string_view valueName) const {
+    for (const auto& v : values)
+        if (namesEqual(v.name, valueName)) return &v;
+    return nullptr;
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {

@@ -179,6 +179,17 @@ class RegKey {
     bool hasValue(std::string_view name) const;
     KeyInfo info() const;
 
+    // Every subkey in enumeration order with its values in creation order, read in one pass (the
+    // fast way to list many sessions). With wanted names, only values of those names (compared
+    // without case) are returned.
+    struct SubkeyValues {
+        std::string name;
+        std::vector<RegValue> values;
+        // The value of that name, or nullptr.
+        const RegValue* find(std::string_view valueName) const;
+    };
+    std::vector<SubkeyValues> subkeysWithValues(const std::vector<std::string>& wanted = {}) const;
+
     void setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data);
     void setString(std::string_view name, std::string_view text);        // REG_SZ
     void setExpandString(std::string_view name, std::string_view text);  // REG_EXPAND_SZ

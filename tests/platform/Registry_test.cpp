@@ -287,3 +287,28 @@ TEST(RegistryPath, SplitAndJoin) {
     EXPECT_TRUE(namesEqual("Sessions", "SESSIONS"));
     EXPECT_FALSE(namesEqual("Session", "Sessions"));
 }
+
+TEST_F(RegistryTest, SubkeysWithValuesReadsEverySubkeyInOnePass) {
+    auto sessions = RegKey::create(hive, "V\\Sessions");
+    sessions.createSubkey("beta").setString("Server", "$B");
+    auto alpha = sessions.createSubkey("Alpha");
+    alpha.setString("Comment_Remarks", "c");
+    alpha.setDword("TcpIp_Port", 2000);
+    alpha.setString("Server", "$A");
+    sessions.createSubkey("Empty");
+
+    auto all = sessions.subkeysWithValues();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].name, "Alpha");
+    ASSERT_EQ(all[0].values.size(), 3u);
+    EXPECT_EQ(all[0].values[0].name, "Comment_Remarks");  // creation order
+    EXPECT_EQ(all[1].name, "beta");
+    EXPECT_EQ(all[2].name, "Empty");
+    EXPECT_TRUE(all[2].values.empty());
+
+    auto some = sessions.subkeysWithValues({"server", "TCPIP_PORT"});
+    ASSERT_EQ(some[0].values.size(), 2u);
+    EXPECT_EQ(some[0].find("tcpip_port")->dword(), 2000u);
+    EXPECT_EQ(some[1].find("Server")->text(), "$B");
+    EXPECT_EQ(some[1].find("TcpIp_Port"), nullptr);
+}

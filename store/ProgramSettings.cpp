@@ -1,0 +1,56 @@
+#include "store/ProgramSettings.h"
+
+#include "app/OwnVersion.h"
+#include "store/RegistryRoutines.h"
+
+namespace zel {
+
+namespace {
+
+void noUpgrade(const TSessionLocator&, const std::shared_ptr<reg::Hive>&) {}
+
+TUpgradeSessionsHook& hookSlot() {
+    static TUpgradeSessionsHook hook = &noUpgrade;
+    return hook;
+}
+
+std::unique_ptr<TIni>& settingsSlot() {
+    static std::unique_ptr<TIni> settings;
+    return settings;
+}
+
+}  // namespace
+
+void SetUpgradeSessionsHook(TUpgradeSessionsHook hook) {
+    hookSlot() = hook ? hook : &noUpgrade;
+}
+
+TUpgradeSessionsHook UpgradeSessionsHook() {
+    return hookSlot();
+}
+
+TIni& CreateProgramSettings(std::shared_ptr<reg::Hive> hive) {
+    ReleaseProgramSettings();
+    auto settings = std::make_unique<TIni>(hive);
+    settings->SetLazyWrite(false);
+
+    TSessionLocator own;  // zero-filled, then the own version resource
+    own = OwnVersionInfo();
+    if (!own.internalName().empty() && !own.productVersion().empty()) {
+        hookSlot()(own, hive);
+        settings->OpenKey(OwnVersionKeyPath() + "\\Sessions", true);
+        settings->SetSection(OwnCurrentSession(hive));
+    }
+    settingsSlot() = std::move(settings);
+    return *settingsSlot();
+}
+
+TIni* ProgramSettings() {
+    return settingsSlot().get();
+}
+
+void ReleaseProgramSettings() {
+    settingsSlot().reset();
+}
+
+}  // namespace zel

@@ -1,0 +1,120 @@
+#include "store/RegistryRoutines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/OwnVersion.h"
+#include "app/TSessionLocator.h"
+#include "store/detail/IniText.h"
+
+namespace zel {
+
+bool InitSessionDefaults(TRegIniFile& ini, std::string_view sessionName) {
+    std::string name = initext::Trim(sessionName);
+    if (!name.empty() && name.back() == '\\') name.pop_back();
+    // Registry key names cannot hold "\": such a name would address another key (or, with a
+    // leading one, a path from the root).
+    if (name.empty() || name.find('\\') != std::string::npos)
+        throw std::invalid_argument("Invalid session name: '" + name + "'.");
+    for (const std::string& existing : ini.ReadSections())
+        if (reg::namesEqual(existing, name)) return false;
+
+    // One transaction: a session interrupted half-way would otherwise lack values that client
+    // applications expect (the DWORDs are read without a text fallback).
+    reg::Hive::Transaction transaction(*ini.hive());
+    ini.WriteString(name, "Protocol", "TCPIP");
+    ini.WriteString(name, "User", "");
+    ini.WriteString(name, "PasswordMask", "CVCVCN");
+    ini.WriteString(name, "TimeBase", "LCT");
+    ini.WriteString(name, "Host_IP_Addr", "0.0.0.0");
+    ini.WriteBool(name, "IPv6Mode", false);
+    const reg::RegKey& open = ini.CurrentKey();
+    WriteRegDword(open, name, "TcpIp_Port", 1024);
+    WriteRegDword(open, name, "Timeout", 1800000);
+    WriteRegDword(open, name, "TraceLevel", 0);
+    WriteRegDword(open, name, "Max_Msg", 16384);
+    WriteRegDword(open, name, "Max_Packet", 16384);
+    WriteRegDword(open, name, "HeartBeat", 0);
+    ini.WriteBool(name, "Encryption", false);
+    ini.WriteInteger(name, "QmvMemoryPool", 2500);
+    transaction.commit();
+    return true;
+}
+
+void WriteRegDword(const reg::RegKey& openKey, std::string_view section, std::string_view name,
+                   uint32_t value) {
+    // A failure is raised rather than ignored: a session number that silently fails to be stored
+    // would be reported to the user as saved.
+    openKey.createSubkey(section).setDword(name, value);
+}
+
+uint32_t ReadRegDword(const reg::RegKey& openKey, std::string_view section, std::string_view name,
+                      uint32_t defaultValue) {
+    std::optional<reg::RegKey> key;
+    try {
+        key = openKey.createSubkey(section);
+    } catch (const reg::RegistryError& e) {
+        // The open key was deleted meanwhile or the hive refuses writes: nothing to read.
+        if (e.code() != reg::RegError::keyDeleted && e.code() != reg::RegError::accessDenied) throw;
+        return defaultValue;
+    }
+    auto value = key->value(name);
+    if (!value || value->type != reg::regDword) return defaultValue;
+    return value->dword().value_or(defaultValue);
+}
+
+std::string OwnProductKey() {
+    return OwnVersionInfo().productKey();
+}
+
+std::string OwnVersionKey() {
+    return OwnVersionInfo().versionKey();
+}
+
+std::string OwnVersionKeyPath() {
+    return std::string(kRootKeyPath) + "\\" + OwnProductKey() + "\\" + OwnVersionKey();
+}
+
+std::string OwnCurrentSession(std::shared_ptr<reg::Hive> hive) {
+    TRegIniFile ini(std::move(hive));
+    try {
+        if (!ini.OpenKey(std::string(kRootKeyPath) + "\\" + OwnProductKey(), true))
+            return "Default";
+    } catch (const reg::RegistryError& e) {
+        if (e.code() != reg::RegError::keyDeleted && e.code() != reg::RegError::accessDenied) throw;
+        return "Default";
+    }
+    std::string version = OwnVersionKey();
+    // An empty version key would make the product key itself the section.
+    if (version.empty()) return "Default";
+    return ini.ReadString(version, "CurrentSession", "Default");
+}
+
+std::string MakeTempFileName(bool raiseOnError) {
+    auto fail = [raiseOnError](const char* text) -> std::string {
+        if (raiseOnError) throw std::runtime_error(text);
+        return std::string();
+    };
+    std::string dir;
+    if (const char* env = std::getenv("TMPDIR"); env && *env)
+        dir = env;
+    else
+        dir = "/tmp";
+    std::error_code ec;
+    if (dir.size() > 260 || !std::filesystem::is_directory(dir, ec))
+        return fail("Cannot establish temporary directory path.");
+    if (dir.back() != '/') dir += '/';
+    std::string pattern = dir + "zelXXXXXX";
+    int fd = mkstemp(pattern.data());  // O_EXCL, mode 0600
+    if (fd < 0) return fail("Cannot create temporary file in temporary directory path.");
+    fchmod(fd, S_IRUSR | S_IWUSR);
+    close(fd);
+    return pattern;
+}
+
+}  // namespace zel

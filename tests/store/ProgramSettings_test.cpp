@@ -1,0 +1,80 @@
+#include "store/ProgramSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/OwnVersion.h"
+#include "store/RegistryRoutines.h"
+#include "store/StoreFixture.h"
+
+using namespace zel;
+using zel::reg::RegKey;
+
+namespace {
+
+std::vector<std::string> upgradeCalls;
+
+void recordUpgrade(const TSessionLocator& locator, const std::shared_ptr<reg::Hive>&) {
+    upgradeCalls.push_back(locator.internalName() + " " + locator.productVersion());
+}
+
+class ProgramSettingsTest : public zeltest::StoreTest {
+  protected:
+    void SetUp() override {
+        savedOwn = OwnVersionInfo();
+        TSessionLocator own;
+        own.setInternalName("zelSetupDesk");
+        own.setProductVersion("3.1.0.7");
+        SetOwnVersionInfo(own);
+        upgradeCalls.clear();
+        SetUpgradeSessionsHook(&recordUpgrade);
+    }
+    void TearDown() override {
+        ReleaseProgramSettings();
+        SetUpgradeSessionsHook(nullptr);
+        SetOwnVersionInfo(savedOwn);
+    }
+    TSessionLocator savedOwn;
+};
+
+TEST_F(ProgramSettingsTest, PlacedOnTheOwnCurrentSession) {
+    RegKey::create(hive, OwnVersionKeyPath()).setString("CurrentSession", std::string(40, 's'));
+    TIni& ini = CreateProgramSettings(hive);
+    EXPECT_EQ(ProgramSettings(), &ini);
+    EXPECT_FALSE(ini.LazyWrite());
+    EXPECT_EQ(upgradeCalls, std::vector<std::string>{"zelSetupDesk 3.1.0.7"});
+    EXPECT_EQ(ini.CurrentPath(), "\\Software\\Veltrane Systems Inc.\\SetupDesk\\3.1.0\\Sessions");
+    EXPECT_EQ(ini.Section(), std::string(32, 's'));
+
+    ini.ConfirmAppOnExit = false;
+    ReleaseProgramSettings();
+    EXPECT_EQ(ProgramSettings(), nullptr);
+    auto window = RegKey::open(hive, OwnVersionKeyPath() + "\\Window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->value("ConfirmAppOnExit")->text(), "0");
+}
+
+TEST_F(ProgramSettingsTest, DefaultSessionWhenNoneIsStored) {
+    TIni& ini = CreateProgramSettings(hive);
+    EXPECT_EQ(ini.Section(), "Default");
+    EXPECT_TRUE(hive->keyExists(OwnVersionKeyPath() + "\\Sessions"));
+}
+
+TEST_F(ProgramSettingsTest, WithoutAVersionResourceItStaysOnTheRoot) {
+    TSessionLocator own;
+    own.setInternalName("zelSetupDesk");
+    SetOwnVersionInfo(own);
+    TIni& ini = CreateProgramSettings(hive);
+    EXPECT_EQ(ini.CurrentPath(), "\\");
+    EXPECT_EQ(ini.Section(), "");
+    EXPECT_TRUE(upgradeCalls.empty());
+    EXPECT_TRUE(RegKey::root(hive).subkeyNames().empty());
+}
+
+TEST_F(ProgramSettingsTest, WithoutAHookNoUpgradeRuns) {
+    SetUpgradeSessionsHook(nullptr);
+    CreateProgramSettings(hive);
+    EXPECT_TRUE(upgradeCalls.empty());
+    EXPECT_NE(UpgradeSessionsHook(), nullptr);
+}
+
+}  // namespace
