@@ -13,6 +13,8 @@
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
+#include "store/RegistryRoutines.h"
+#include "store/TRegIniFile.h"
 
 namespace zel {
 
@@ -41,10 +43,10 @@ bool sameSessionName(const QString& a, const QString& b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// New-session defaults. CALL POINT: InitSessionDefaults (store/TIni.h) writes the fourteen
-// default values of a new session; until the settings store is merged the key is only created.
+// A new session with the defaults that the clients expect (the settings store's initializer).
 void initSessionDefaults(const std::string& sessionsKey, const std::string& name) {
-    reg::RegKey::create(reg::Hive::current(), reg::joinPath(sessionsKey, name));
+    TRegIniFile view(reg::Hive::current(), sessionsKey);
+    InitSessionDefaults(view, name);
 }
 
 }  // namespace

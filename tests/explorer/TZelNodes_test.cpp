@@ -60,7 +60,10 @@ TEST_F(ExplorerTest, EmptyVersionGetsDefaultSessionMarkedCurrent) {
     select(child(bellward, "Version 1.2.0"));
     EXPECT_EQ(listCaptions(), QStringList{"Default"});
     EXPECT_EQ(list()->item(0)->imageIndex, 4);
-    EXPECT_TRUE(hive->keyExists(sessionsPath("BELLWARD", "1.2.0") + "\\Default"));
+    auto created = zel::reg::RegKey::open(hive, sessionsPath("BELLWARD", "1.2.0") + "\\Default");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->valueNames().size(), 14u);  // the new-session defaults
+    EXPECT_EQ(list()->item(0)->subItems, (QStringList{"0.0.0.0", "1024", "", ""}));
     EXPECT_EQ(zel::TZelNodeVer::currentSessionOf("BELLWARD", "1.2.0"), "Default");
 }
 
