@@ -287,6 +287,7 @@ void TZelListView::endUpdate() {
     if (sortByCaption_) model_->sortRows(false);
     model_->endReset();
     applyWidths();
+    fitSmallIconGrid();
 }
 
 void TZelListView::clear() {
@@ -398,6 +399,16 @@ TZelListItem* TZelListView::focused() const {
     return cur.isValid() ? item(cur.row()) : nullptr;
 }
 
+// Small icons stand in columns of one width, as wide as the longest caption (within limits).
+void TZelListView::fitSmallIconGrid() {
+    if (style_ != TViewStyle::vsSmallIcon) return;
+    QFontMetrics fm(icons_->font());
+    int widest = 60;
+    for (const auto& r : model_->rows) widest = std::max(widest, fm.horizontalAdvance(r->caption));
+    widest = std::min(widest, 300);
+    icons_->setGridSize(QSize(widest + 16 + 28, std::max(fm.height(), 16) + 6));
+}
+
 void TZelListView::setSortByCaption(bool on) {
     sortByCaption_ = on;
     if (on && !updating_) model_->sortRows(true);
@@ -416,9 +427,9 @@ void TZelListView::setViewStyle(TViewStyle style) {
             icons_->setFlow(QListView::LeftToRight);
             icons_->setWrapping(true);
             icons_->setIconSize(QSize(32, 32));
-            icons_->setGridSize(QSize(96, 72));
+            icons_->setGridSize(QSize(100, 76));
             icons_->setWordWrap(true);
-            icons_->setUniformItemSizes(true);
+            icons_->setUniformItemSizes(false);
             icons_->setSpacing(0);
             break;
         case TViewStyle::vsSmallIcon:
@@ -426,10 +437,10 @@ void TZelListView::setViewStyle(TViewStyle style) {
             icons_->setFlow(QListView::LeftToRight);
             icons_->setWrapping(true);
             icons_->setIconSize(QSize(16, 16));
-            icons_->setGridSize(QSize(150, 22));
             icons_->setWordWrap(false);
-            icons_->setUniformItemSizes(true);
+            icons_->setUniformItemSizes(false);
             icons_->setSpacing(0);
+            fitSmallIconGrid();
             break;
         case TViewStyle::vsList:
             icons_->setViewMode(QListView::ListMode);

@@ -124,6 +124,7 @@ class TZelListView : public QWidget {
   private:
     void fitAutoColumns();
     void applyWidths();
+    void fitSmallIconGrid();
     std::vector<int> widths_;
     TZelListModel* model_;
     QTreeView* report_;

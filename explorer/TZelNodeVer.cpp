@@ -113,6 +113,9 @@ void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& o
             .createSubkey(version)
             .setString("CurrentSession", "Default");
     }
+    // One transaction over the reads: a consistent snapshot, and the hive's file is locked once
+    // instead of once per value read.
+    reg::Hive::Transaction snapshot(*hive);
     QString current = QString::fromStdString(currentSessionOf(product, version));
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         auto child = cls->create(explorer, treeView, listView);
@@ -132,6 +135,7 @@ void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& o
         }
         out.add(std::move(child));
     }
+    snapshot.commit();
 }
 
 void TZelNodeVer::startDrag() {

@@ -130,7 +130,12 @@ void TZelShellNode::nodeLeaving(QObject*, QTreeWidgetItem*, bool&, QTreeWidgetIt
 void TZelShellNode::nodeExpanding(QObject*, QTreeWidgetItem* node, bool& allowExpansion) {
     allowExpansion = true;
     if (!node || !treeView) return;
-    if (treeView->currentItem() != node) treeView->setCurrentItem(node);
+    // An expansion that only makes the selected node visible (its ancestors open) keeps the
+    // selection where it is.
+    bool aboveSelection = false;
+    for (QTreeWidgetItem* c = treeView->currentItem(); c && !aboveSelection; c = c->parent())
+        aboveSelection = c->parent() == node;
+    if (!aboveSelection && treeView->currentItem() != node) treeView->setCurrentItem(node);
     collapseOthers(treeView, node);
     if (node->childCount() == 0) TZelTreeView::setHasChildren(node, false);
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -417,6 +418,10 @@ void TfrmZelExplorer::buildPanes() {
     t->addWidget(sbClose);
     tvMain = new TZelTreeView(pnlTvContainer);
     tvMain->setObjectName(QStringLiteral("tvMain"));
+    // Long captions scroll sideways instead of being cut.
+    tvMain->header()->setStretchLastSection(false);
+    tvMain->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tvMain->setTextElideMode(Qt::ElideNone);
     v->addWidget(pnlTitle);
     v->addWidget(tvMain, 1);
     connect(sbClose, &QToolButton::clicked, this, &TfrmZelExplorer::mnuViewTreeClick);
