@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <filesystem>
 #include <system_error>
 
@@ -118,12 +120,18 @@ void TZelCtxForm::LoadContext() {
         if (state != 1 && state != 2) {
             int top = ini.readInteger(section, "Top", y());
             int left = ini.readInteger(section, "Left", x());
-            move(left, top);
+            int w = width(), h = height();
             if (isResizable()) {
-                int w = ini.readInteger(section, "Width", width());
-                int h = ini.readInteger(section, "Height", height());
-                resize(w, h);
+                w = ini.readInteger(section, "Width", w);
+                h = ini.readInteger(section, "Height", h);
             }
+            // A place stored on a screen that is gone would put the window out of reach.
+            const QRect stored(left, top, std::max(w, 1), std::max(h, 1));
+            bool reachable = false;
+            for (QScreen* screen : QGuiApplication::screens())
+                if (screen->availableGeometry().intersects(stored)) reachable = true;
+            if (reachable || QGuiApplication::screens().isEmpty()) move(left, top);
+            if (isResizable() && w > 0 && h > 0) resize(w, h);
         }
         if (OnCtxLoad) OnCtxLoad(*this, ini);
     } catch (...) {

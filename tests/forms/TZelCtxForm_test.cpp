@@ -97,6 +97,12 @@ TEST_F(CtxFormTest, BadValuesKeepCurrentAndFailuresAreSwallowed) {
     IniFile ini(ctxPath());
     EXPECT_EQ(ini.readString("frmBad", "Top", ""), "abc");  // file untouched
 
+    // A place on a screen that is no longer there keeps the current place.
+    std::ofstream(ctxPath()) << "[frmBad]\nTop=-30000\nLeft=-30000\nWidth=300\nHeight=200\n";
+    form.LoadContext();
+    EXPECT_EQ(form.pos(), QPoint(15, 25));
+    EXPECT_EQ(form.size(), QSize(300, 200));
+
     zel::SetCacheDirectory("");
     TZelCtxForm none;
     none.SaveContext();  // no cache directory: writes nothing
