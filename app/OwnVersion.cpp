@@ -1,20 +1,21 @@
+// The utility identifies itself exactly as it identifies its clients: by the version resource of
+// its own program file (the ".zelver" section the build writes). A program file without one gives
+// empty fields, as the header says; nothing is made up here.
 #include "app/OwnVersion.h"
+
+#include "app/AppPaths.h"
+#include "app/VersionInfo.h"
 
 namespace zel {
 
 namespace {
 
-// Until the program file's own resource is read, the build's version stands in for it.
-TSessionLocator makeBuiltIn() {
-    TSessionLocator loc;
-    loc.setFileDescription("ZEL Session Manager");
-    loc.setInternalName("zelSetupDesk");
-    loc.setProductVersion(ZEL_VERSION_TEXT);
-    return loc;
-}
-
 TSessionLocator& own() {
-    static TSessionLocator loc = makeBuiltIn();
+    static TSessionLocator loc = [] {
+        TSessionLocator l;
+        ReadVersionInfo(ProgramFile(), l);
+        return l;
+    }();
     return loc;
 }
 

@@ -1,0 +1,98 @@
+// The write test creates its probe with O_CREAT | O_EXCL so that an existing file (or a link
+// planted under that name) fails the test instead of being opened or truncated.
+#include "app/TAppPathEngine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "app/AppPaths.h"
+#include "platform/UiServices.h"
+
+namespace zel {
+
+namespace {
+
+constexpr char kCaption[] = "ZEL Session Manager";
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+void showError(const std::string& text) {
+    uiServices().messageBox(kCaption, text, MsgIcon::error, MsgButtons::ok);
+}
+
+std::string withoutTrailingSlash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+bool TAppPathEngine::WriteTest(const std::string& folder) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += "chk.tmp";
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return true;
+}
+
+TAppPathEngine::TAppPathEngine(const Inputs& in) {
+    std::string base = in.localAppData;
+    if (in.arguments.size() == 2 && equalsNoCase(trim(in.arguments[0]), "/cache")) {
+        const std::string folder = trim(in.arguments[1]);
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+            showError("Directory " + folder +
+                      " does not exist, cannot redirect application cache to non-existing "
+                      "location.\r\nApplication is terminating.");
+            terminating_ = true;
+            return;
+        }
+        if (!WriteTest(folder)) {
+            showError("Cache location " + folder +
+                      " does not have read/write access.\r\nApplication is terminating.");
+            terminating_ = true;
+            return;
+        }
+        base = folder;
+    }
+
+    std::string program = std::filesystem::path(in.programFile).filename().string();
+    program = program.substr(0, program.find('.'));
+    cacheDirectory_ = withoutTrailingSlash(base) + "/zel/" + program + " " + in.versionText;
+
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(cacheDirectory_, ec))) {
+        std::filesystem::create_directories(cacheDirectory_, ec);
+        if (ec || !std::filesystem::is_directory(cacheDirectory_, ec))
+            showError("Can not create directory " + cacheDirectory_);
+    }
+    SetCacheDirectory(cacheDirectory_);
+}
+
+std::string TAppPathEngine::cacheDirectory() const {
+    if (cacheDirectory_.empty() || cacheDirectory_.back() == '/') return cacheDirectory_;
+    return cacheDirectory_ + "/";
+}
+
+}  // namespace zel

@@ -1,0 +1,58 @@
+// The order of versions is deliberately a text order, as client applications and older releases
+// of the utility have always ordered them: with 9.0.0 stored, a new 10.0.0 has no predecessor.
+#include "app/UpgradeSessions.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/UiServices.h"
+#include "platform/registry/Registry.h"
+
+namespace zel {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::Hive>& hive) {
+    if (!locator.namesProduct()) return;
+    const std::string productPath = reg::joinPath(kRootKeyPath, locator.productKey());
+    auto product = reg::RegKey::open(hive, productPath);
+    if (!product) return;
+    if (locator.productVersion().empty()) return;
+    const std::string next = locator.versionKey();
+    if (product->hasSubkey(next)) return;
+
+    std::vector<std::string> versions;
+    for (auto& name : product->subkeyNames())
+        if (std::count(name.begin(), name.end(), '.') == 2) versions.push_back(name);
+    auto less = [](const std::string& a, const std::string& b) { return upper(a) < upper(b); };
+    std::sort(versions.begin(), versions.end(), less);
+    auto at = std::lower_bound(versions.begin(), versions.end(), next, less);
+    if (at == versions.begin()) return;
+    const std::string previous = *(at - 1);
+
+    if (upper(trim(locator.internalName())) != upper("zelSetupDesk")) {
+        const std::string question = "Upgrade previous session information for " +
+                                     locator.productKey() + ", from version " + previous +
+                                     " to version " + next + "?";
+        if (uiServices().messageBox("Upgrade Question", question, MsgIcon::question,
+                                    MsgButtons::yesNo) != MsgResult::yes)
+            return;
+    }
+    hive->copyTree(reg::joinPath(productPath, previous), reg::joinPath(productPath, next));
+}
+
+}  // namespace zel

@@ -1,0 +1,174 @@
+// Start-up follows a fixed order (modules, path engine, locator, level, window) because each step
+// relies on the one before: the settings object needs the own version's upgrade, the windows need
+// the image library, and the cache directory must be known before any window stores its place.
+#include "app/qt/AppStartup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/AppPaths.h"
+#include "app/UpgradeSessions.h"
+#include "app/VersionInfo.h"
+#include "platform/UiServices.h"
+#include "platform/qt/ImageLibrary.h"
+#include "platform/qt/QtUiServices.h"
+#include "platform/qt/TimeZoneList.h"
+#include "platform/registry/Registry.h"
+#include "store/ProgramSettings.h"
+
+namespace zel {
+
+namespace {
+
+constexpr char kTitle[] = "ZEL Session Manager";
+
+std::string programName() {
+    std::string name = std::filesystem::path(ProgramFile()).filename().string();
+    return name.empty() ? std::string("zelConfig") : name;
+}
+
+std::string helpText() {
+    const std::string p = programName();
+    return "Usage: " + p + " [product [version [session]]]\n" +  //
+           "       " + p + " /cache <folder>\n" +                //
+           "       " + p + " --help | --version\n\n" +
+           "ZEL Session Manager: the connection sessions of the client applications.\n\n"
+           "  product          a client product, for example qmv: opens its versions\n"
+           "  version          its version, for example 3.1.0: opens its sessions\n"
+           "  session          a session name: opens that session's Properties dialog\n"
+           "  /cache <folder>  keeps window settings in <folder>/zel instead of the local\n"
+           "                   application data folder\n"
+           "  --help, -h       shows this text and exits\n"
+           "  --version        shows the program's version and exits\n\n"
+           "Without arguments the sessions of the client installed beside the program are shown,\n"
+           "or all client products when there is none.\n";
+}
+
+std::string versionText() {
+    TSessionLocator own;
+    if (!ReadVersionInfo(ProgramFile(), own) || own.productVersion().empty())
+        return programName() + " (ZEL Session Manager): no version information\n";
+    const std::string description =
+        own.fileDescription().empty() ? std::string(kTitle) : own.fileDescription();
+    return programName() + " (" + description + ") " + own.productVersion() + "\n";
+}
+
+void showStartupError(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    uiServices().messageBox(kTitle, text, MsgIcon::error, MsgButtons::ok);
+}
+
+std::string withFullStop(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> InfoArgumentsText(const std::vector<std::string>& args) {
+    if (args.empty()) return std::nullopt;
+    if (args[0] == "--help" || args[0] == "-h") return helpText();
+    if (args[0] == "--version") return versionText();
+    return std::nullopt;
+}
+
+bool InitialiseModules(const QString& programFolder) {
+    LoadSystemTimeZones();
+    SetUpgradeSessionsHook(&UpgradeSessions);
+    CreateProgramSettings(reg::Hive::current());
+    const QString library = QDir(programFolder).filePath(QLatin1String(ImageLibrary::kFileName));
+    if (!ImageLibrary::instance().load(library)) {
+        showStartupError("Cannot load the image library " + library.toStdString() + ":\r\n" +
+                         ImageLibrary::instance().errorText().toStdString());
+        FinaliseModules();
+        return false;
+    }
+    return true;
+}
+
+void FinaliseModules() {
+    ReleaseProgramSettings();
+}
+
+TAppPathEngine::Inputs AppPathInputs(const std::vector<std::string>& arguments) {
+    TAppPathEngine::Inputs in;
+    in.arguments = arguments;
+    in.localAppData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+    in.programFile = ProgramFile();
+    in.versionText = FileVersionText(ProgramFile());
+    return in;
+}
+
+std::unique_ptr<QWidget> openMainWindow(const TSessionLocator& locator, RootNodeClass level) {
+    // Placeholder until the explorer (TfrmZelExplorer with the root node class) and the
+    // Properties dialog (TfrmConfigure on the locator's session) are wired in here.
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("placeholderMainWindow"));
+    window->setWindowTitle(QString::fromLatin1(kTitle));
+    auto* layout = new QVBoxLayout(window.get());
+    QString text =
+        QStringLiteral("Opened at the %1 level").arg(QLatin1String(RootNodeClassName(level)));
+    if (locator.namesProduct())
+        text += QStringLiteral("\nProduct: ") + QString::fromStdString(locator.productKey());
+    if (locator.namesVersion())
+        text += QStringLiteral("\nVersion: ") + QString::fromStdString(locator.versionKey());
+    if (locator.namesSession())
+        text += QStringLiteral("\nSession: ") + QString::fromStdString(locator.sessionName());
+    auto* label = new QLabel(text, window.get());
+    label->setObjectName(QStringLiteral("lblLevel"));
+    layout->addWidget(label);
+    window->resize(480, 240);
+    return window;
+}
+
+int RunZelConfig(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    if (auto info = InfoArgumentsText(args)) {
+        std::fputs(info->c_str(), stdout);
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(
+            stderr, "zelConfig needs a graphical display: set DISPLAY or run it under xvfb-run.\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QtUiServices services;
+    setUiServices(&services);
+    struct Restore {
+        ~Restore() { setUiServices(nullptr); }
+    } restore;
+    QApplication::setApplicationName(QString::fromLatin1(kTitle));
+
+    try {
+        const QString folder = QString::fromStdString(ProgramDirectory());
+        if (!InitialiseModules(folder.isEmpty() ? QApplication::applicationDirPath() : folder))
+            return 1;
+        struct Finalise {
+            ~Finalise() { FinaliseModules(); }
+        } finalise;
+
+        TAppPathEngine paths(AppPathInputs(args));
+        if (paths.terminating()) return 1;
+
+        TSessionLocator current = ResolveStartLocator(args);
+        const RootNodeClass level = ChooseRootNodeClass(current);
+        auto window = openMainWindow(current, level);
+        window->show();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        // The application's standard error report: title, the text with a full stop, stop symbol.
+        uiServices().messageBox(kTitle, withFullStop(e.what()), MsgIcon::error, MsgButtons::ok);
+        return 1;
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,26 @@
+#pragma once
+// Subcommands of zelsession. Each takes the arguments after its own name, writes its normal
+// output to `out` and its diagnostics to `err`, and returns the exit status. None raises: every
+// failure becomes a message on `err` and a status.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zel::cli {
+
+using Args = std::vector<std::string>;
+
+enum ExitStatus : int {
+    exitOk = 0,
+    exitRefused = 1,  // the input was refused or the registry failed; nothing was changed
+    exitUsage = 2,    // the command line itself is wrong
+};
+
+// The whole program: argv[1..] in, exit status out.
+int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err);
+
+// zelsession import FILE [--dry-run]
+int runImport(const Args& args, std::ostream& out, std::ostream& err);
+extern const char* const kImportUsage;
+
+}  // namespace zel::cli

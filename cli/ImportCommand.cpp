@@ -1,0 +1,153 @@
+// zelsession import: reads a whole ".reg" file, refuses it whole when it is malformed or touches
+// anything outside the maker's root key (before the registry is even opened), otherwise applies
+// it in one transaction and lists what changed. A dry run on a machine without a registry file
+// works on a throw-away hive, so that it creates nothing.
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "cli/Commands.h"
+#include "platform/registry/Registry.h"
+#include "transfer/RegFileImport.h"
+
+namespace zel::cli {
+
+const char* const kImportUsage =
+    "  zelsession import FILE [--dry-run]\n"
+    "      Adds the keys and values of the registry file FILE (\"REGEDIT4\" text, or\n"
+    "      \"Windows Registry Editor Version 5.00\" text in UTF-16 or UTF-8): keys, deleted\n"
+    "      keys [-...], text, dword:, hex: and hex(n): values, deleted values (=-). Only keys\n"
+    "      at or below HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc. are accepted; a file\n"
+    "      that touches anything else is refused whole. All or nothing. Prints each change;\n"
+    "      with --dry-run prints what would change and writes nothing.\n";
+
+namespace {
+
+// Larger than any backup of a product (ten thousand sessions take about 8 MB as UTF-16).
+constexpr size_t kMaxFileSize = 256u * 1024 * 1024;
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "is a folder, not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // Read in pieces up to the limit, so that a device or pipe of endless data is refused too.
+    std::string data;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        data.append(buf, static_cast<size_t>(in.gcount()));
+        if (data.size() > kMaxFileSize) {
+            error = "the file is larger than 256 MB; it is not a session file";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+// A private folder removed with everything in it when the object goes.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zelsession-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace
+
+int runImport(const Args& args, std::ostream& out, std::ostream& err) {
+    std::string file;
+    bool dryRun = false;
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            out << "Usage:\n" << kImportUsage;
+            return exitOk;
+        }
+        if (a == "--dry-run" || a == "-n") {
+            dryRun = true;
+        } else if (!a.empty() && a[0] == '-') {
+            err << "zelsession import: unknown option \"" << a << "\"\n" << kImportUsage;
+            return exitUsage;
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            err << "zelsession import: one FILE only (\"" << a << "\" is one too many)\n"
+                << kImportUsage;
+            return exitUsage;
+        }
+    }
+    if (file.empty()) {
+        err << "zelsession import: no FILE given\n" << kImportUsage;
+        return exitUsage;
+    }
+
+    std::string bytes;
+    std::string error;
+    if (!readWholeFile(file, bytes, error)) {
+        err << "zelsession: cannot read " << file << ": " << error << "\n";
+        return exitRefused;
+    }
+
+    const std::string registry = reg::Hive::defaultPath();
+    try {
+        // Read the whole file first: refused input never opens (or creates) the registry.
+        const RegFile parsed = parseRegFile(bytes, kMakerRootKey);
+        std::shared_ptr<reg::Hive> hive;
+        ScratchFolder scratch;
+        std::error_code ec;
+        if (dryRun && !std::filesystem::exists(registry, ec)) {
+            if (scratch.path().empty())
+                throw std::runtime_error("cannot create a temporary folder");
+            hive = reg::Hive::open(scratch.path() + "/empty.db");
+        } else {
+            hive = reg::Hive::open(registry);
+        }
+        auto changes = applyRegFile(hive, parsed, dryRun);
+        for (const auto& c : changes) out << describeChange(c) << "\n";
+        if (dryRun) {
+            out << "Dry run: " << changes.size() << " change(s) would be made to " << registry
+                << "; nothing was written.\n";
+        } else if (changes.empty()) {
+            out << "Nothing to change: " << registry << " already holds everything in " << file
+                << ".\n";
+        } else {
+            out << changes.size() << " change(s) imported from " << file << " into " << registry
+                << ".\n";
+        }
+        return exitOk;
+    } catch (const RegFileError& e) {
+        err << "zelsession: " << file << ", line " << e.line() << ": " << e.reason()
+            << "\nzelsession: nothing was imported.\n";
+    } catch (const std::exception& e) {
+        err << "zelsession: " << e.what() << "\nzelsession: nothing was imported.\n";
+    }
+    return exitRefused;
+}
+
+}  // namespace zel::cli

@@ -1,0 +1,59 @@
+// Dispatch of zelsession: one table row per subcommand, so that adding one is a new file and a
+// new row. Help goes to standard output when asked for, to standard error with status 2 when the
+// command line is wrong.
+#include <ostream>
+#include <string_view>
+
+#include "cli/Commands.h"
+
+namespace zel::cli {
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    int (*run)(const Args&, std::ostream&, std::ostream&);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"import", runImport, kImportUsage},
+};
+
+void printHelp(std::ostream& s) {
+    s << "Usage: zelsession COMMAND [ARGUMENTS]\n"
+         "\n"
+         "Deploys and collects the connection sessions of the ZEL client applications, kept in\n"
+         "the registry below HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc. The registry is\n"
+         "the file named by the environment variable ZEL_REGISTRY, or else\n"
+         "$XDG_CONFIG_HOME/zel/registry.db (~/.config/zel/registry.db).\n"
+         "\n"
+         "Commands:\n";
+    for (const auto& c : kCommands) s << c.usage;
+    s << "\n"
+         "  zelsession --help          shows this text; zelsession COMMAND --help shows one.\n"
+         "\n"
+         "Exit status: 0 success; 1 the input was refused or the registry failed (the reason\n"
+         "on standard error, nothing changed); 2 the command line is wrong.\n";
+}
+
+}  // namespace
+
+int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        printHelp(err);
+        return exitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printHelp(out);
+        return exitOk;
+    }
+    for (const auto& c : kCommands) {
+        if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()), out, err);
+    }
+    err << "zelsession: unknown command \"" << args[0] << "\"\n\n";
+    printHelp(err);
+    return exitUsage;
+}
+
+}  // namespace zel::cli

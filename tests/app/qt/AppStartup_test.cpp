@@ -1,0 +1,79 @@
+#include "app/qt/AppStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/qt/ImageLibrary.h"
+#include "platform/registry/Registry.h"
+#include "store/ProgramSettings.h"
+#include "support/ScriptedUiServices.h"
+#include "support/TempDir.h"
+
+using namespace zel;
+
+namespace {
+
+class ModulesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reg::Hive::setCurrent(reg::Hive::open(dir.file("registry.db"))); }
+    void TearDown() override {
+        FinaliseModules();
+        reg::Hive::setCurrent(nullptr);
+    }
+    zeltest::TempDir dir;
+    zeltest::ScriptedUiServices ui;
+};
+
+}  // namespace
+
+TEST_F(ModulesTest, MissingOrForeignImageLibraryEndsStartUpWithTheSystemText) {
+    EXPECT_FALSE(InitialiseModules(QString::fromStdString(dir.path().string())));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::error);
+    EXPECT_NE(ui.messages[0].text.find(std::strerror(ENOENT)), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find("zelimg.dll"), std::string::npos);
+    EXPECT_EQ(ProgramSettings(), nullptr);
+
+    QFile text(QString::fromStdString(dir.file("zelimg.dll")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a library");
+    text.close();
+    EXPECT_FALSE(InitialiseModules(QString::fromStdString(dir.path().string())));
+    EXPECT_NE(ui.messages.back().text.find(std::strerror(ENOEXEC)), std::string::npos);
+}
+
+TEST_F(ModulesTest, BuiltImageLibraryLoadsAndTheSettingsObjectSitsOnTheOwnSession) {
+    ASSERT_TRUE(InitialiseModules(QStringLiteral(ZEL_BINARY_DIR)));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ImageLibrary::instance().isLoaded());
+    EXPECT_NE(ProgramSettings(), nullptr);
+    EXPECT_TRUE(reg::Hive::current()->keyExists(
+        "\\Software\\Veltrane Systems Inc.\\SetupDesk\\3.1.0\\Sessions"));
+}
+
+TEST(AppStartup, HelpAndVersionNeedNothingButTheProgramFile) {
+    auto version = InfoArgumentsText({"--version"});
+    ASSERT_TRUE(version);
+    EXPECT_NE(version->find("ZEL Session Manager) " ZEL_VERSION_TEXT), std::string::npos)
+        << *version;
+    auto help = InfoArgumentsText({"--help"});
+    ASSERT_TRUE(help);
+    for (const char* word : {"product", "version", "session", "/cache", "--version"})
+        EXPECT_NE(help->find(word), std::string::npos) << word;
+    EXPECT_FALSE(InfoArgumentsText({"qmv"}));
+    EXPECT_FALSE(InfoArgumentsText({}));
+}
+
+TEST(AppStartup, PlaceholderWindowShowsTheLevel) {
+    auto loc = TSessionLocator::fromArguments({"qmv", "3.1.0"});
+    auto window = openMainWindow(loc, RootNodeClass::TZelNodeVer);
+    auto* label = window->findChild<QLabel*>("lblLevel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains("version level"));
+    EXPECT_TRUE(label->text().contains("QMV"));
+    EXPECT_EQ(window->windowTitle(), "ZEL Session Manager");
+}

@@ -1,0 +1,73 @@
+#include "store/StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(StringUtils, FixedHex) {
+    EXPECT_EQ(zel::IntToFixedHex(255, 2), "FF");
+    EXPECT_EQ(zel::IntToFixedHex(5, 2), "05");
+    EXPECT_EQ(zel::IntToFixedHex(0x1FF, 2), "FF");  // higher digits dropped
+    EXPECT_EQ(zel::IntToFixedHex(0xABCDEF123456ull, 12), "ABCDEF123456");
+    EXPECT_EQ(zel::IntToFixedHex(0, 1), "0");
+    EXPECT_THROW(zel::IntToFixedHex(1, 0), std::invalid_argument);
+    EXPECT_THROW(zel::IntToFixedHex(1, 13), std::invalid_argument);
+
+    EXPECT_EQ(zel::FixedHexToInt("FF"), 255u);
+    EXPECT_EQ(zel::FixedHexToInt("a0"), 160u);
+    EXPECT_EQ(zel::FixedHexToInt(""), 0u);
+    EXPECT_EQ(zel::FixedHexToInt("1G"), 0u);
+    EXPECT_EQ(zel::FixedHexToInt(" 1"), 0u);
+}
+
+TEST(StringUtils, WordBooleans) {
+    for (const char* yes : {"YES", "y", " on ", "True", "t", "\tYes\r\n"}) {
+        EXPECT_TRUE(zel::TextIsTrue(yes)) << yes;
+    }
+    for (const char* no : {"1", "", "no", "OFF", "TRUEX", "ye s"}) {
+        EXPECT_FALSE(zel::TextIsTrue(no)) << no;
+    }
+    EXPECT_EQ(zel::BoolText(true), "TRUE");
+    EXPECT_EQ(zel::BoolText(false), "FALSE");
+}
+
+TEST(StringUtils, DecimalIntegers) {
+    EXPECT_EQ(zel::ParseDecimalInteger("  -12"), -12);
+    EXPECT_EQ(zel::ParseDecimalInteger("+7"), 7);
+    EXPECT_EQ(zel::ParseDecimalInteger("2147483647"), 2147483647);
+    EXPECT_EQ(zel::ParseDecimalInteger("-2147483648"), INT32_MIN);
+    for (const char* bad : {"", " ", "-", "12 ", "1a", "2147483648", "99999999999999999999"}) {
+        EXPECT_EQ(zel::ParseDecimalInteger(bad), std::nullopt) << bad;
+    }
+}
+
+TEST(StringUtils, UserIds) {
+    struct Case {
+        const char* in;
+        const char* formatted;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"12,5", "012,005", true},   {"8,1", "008,001", true},      {"255,255", "255,255", true},
+        {"256,1", "256,001", false}, {"12,*", "12,*", false},       {"ab,5", "ab,5", false},
+        {"12", "12", false},         {"1,2,3", "1,2,3", false},     {" 3,4", "003,004", true},
+        {"3, 4", "003,004", true},   {"3,4 ", "3,4 ", false},       {"-1,5", "-001,005", false},
+        {",", ",", false},           {"1000,2", "1000,002", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zel::FormatUserId(c.in), c.formatted) << c.in;
+        EXPECT_EQ(zel::IsValidUserId(c.in), c.valid) << c.in;
+    }
+}
+
+TEST(StringUtils, CountOccurrences) {
+    EXPECT_EQ(zel::CountOccurrences("3.1.0", "."), 2u);
+    EXPECT_EQ(zel::CountOccurrences("3.1", "."), 1u);
+    EXPECT_EQ(zel::CountOccurrences("aaaa", "aa"), 3u);  // overlapping matches count
+    EXPECT_EQ(zel::CountOccurrences("abc", ""), 0u);
+    EXPECT_EQ(zel::CountOccurrences("", "."), 0u);
+}
+
+}  // namespace

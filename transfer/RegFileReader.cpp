@@ -1,0 +1,480 @@
+// The whole file is first decoded to UTF-8 text (so every later step sees one encoding), then
+// read line by line with string views: no regular expressions, no copies of the input per line,
+// which keeps a file of a few hundred thousand values well under a second. Every index is
+// checked against the line's length; a malformed line raises at once with its number.
+#include "transfer/RegFileReader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/registry/Registry.h"
+#include "transfer/TextEncodings.h"
+
+namespace zel {
+
+RegFileError::RegFileError(int line, const std::string& message)
+    : std::runtime_error("line " + std::to_string(line) + ": " + message),
+      line_(line),
+      reason_(message) {}
+
+namespace {
+
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxValueNameLength = 16383;
+
+constexpr std::array<std::string_view, 5> kRoots = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                                    "HKEY_CLASSES_ROOT", "HKEY_USERS",
+                                                    "HKEY_CURRENT_CONFIG"};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (upper(s[i]) != upper(prefix[i])) return false;
+    }
+    return true;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && startsWithNoCase(a, b);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Splits decoded text into lines, numbering them from 1.
+class LineReader {
+  public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        size_t end = pos_;
+        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+        line = text_.substr(pos_, end - pos_);
+        if (end < text_.size()) {
+            if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
+            ++end;  // past "\n", "\r" or the "\n" of "\r\n"
+        }
+        pos_ = end;
+        ++number_;
+        return true;
+    }
+    int number() const { return number_; }
+
+  private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    int number_ = 0;
+};
+
+int lineOfOffset(std::string_view text, size_t offset) {
+    int line = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+// Decodes the file to UTF-8 text and tells its format from the first line.
+struct Decoded {
+    std::string text;
+    RegFileFormat format = RegFileFormat::regedit4;
+};
+
+Decoded decode(std::string_view bytes) {
+    Decoded d;
+    auto startsWith = [&](std::string_view p) { return bytes.substr(0, p.size()) == p; };
+    if (startsWith("\xFF\xFE")) {
+        std::string_view body = bytes.substr(2);
+        size_t bad = 0;
+        auto text = utf16leToUtf8(body, &bad);
+        if (!text) {
+            // Count the lines of what decodes before the bad unit.
+            auto before = utf16leToUtf8(body.substr(0, bad));
+            throw RegFileError(before ? lineOfOffset(*before, before->size()) : 1,
+                               "the text is not valid UTF-16 (a broken character)");
+        }
+        d.text = std::move(*text);
+    } else if (startsWith("\xFE\xFF")) {
+        throw RegFileError(1, "UTF-16 big-endian text is not supported; save the file as UTF-16LE");
+    } else if (startsWith("\xEF\xBB\xBF")) {
+        std::string_view body = bytes.substr(3);
+        if (auto bad = firstInvalidUtf8(body)) {
+            throw RegFileError(lineOfOffset(body, *bad), "the text is not valid UTF-8");
+        }
+        d.text = std::string(body);
+    } else {
+        size_t eol = bytes.find_first_of("\r\n");
+        std::string_view first = trimRight(bytes.substr(0, eol));
+        if (first == kHeader4) {
+            d.text = windows1252ToUtf8(bytes);
+        } else {
+            if (auto bad = firstInvalidUtf8(bytes)) {
+                throw RegFileError(lineOfOffset(bytes, *bad), "the text is not valid UTF-8");
+            }
+            d.text = std::string(bytes);
+        }
+    }
+    LineReader lines(d.text);
+    std::string_view header;
+    if (!lines.next(header)) header = {};
+    header = trimRight(header);
+    if (header == kHeader4) {
+        d.format = RegFileFormat::regedit4;
+    } else if (header == kHeader5) {
+        d.format = RegFileFormat::version5;
+    } else {
+        throw RegFileError(1,
+                           "not a registry file: the first line must be \"REGEDIT4\" or "
+                           "\"Windows Registry Editor Version 5.00\"");
+    }
+    return d;
+}
+
+// Key path of a "[...]" line, checked and with its root in canonical spelling.
+std::string parseKeyPath(std::string_view path, int line) {
+    if (path.empty()) throw RegFileError(line, "empty key name");
+    size_t slash = path.find('\\');
+    std::string_view rootName = path.substr(0, slash);
+    std::string key;
+    for (std::string_view root : kRoots) {
+        if (equalsNoCase(rootName, root)) key = std::string(root);
+    }
+    if (key.empty()) {
+        throw RegFileError(line, "unknown root key \"" + std::string(rootName) +
+                                     "\" (expected HKEY_CURRENT_USER or another HKEY_ name)");
+    }
+    if (slash == std::string_view::npos) return key;
+    std::string_view rest = path.substr(slash + 1);
+    while (true) {
+        size_t end = rest.find('\\');
+        std::string_view seg = rest.substr(0, end);
+        if (seg.empty()) throw RegFileError(line, "key path with an empty name between \"\\\"");
+        if (utf8Length(seg) > kMaxKeyNameLength) {
+            throw RegFileError(line, "key name longer than 255 characters");
+        }
+        key += '\\';
+        key += seg;
+        if (end == std::string_view::npos) break;
+        rest = rest.substr(end + 1);
+    }
+    return key;
+}
+
+// Reads a quoted text starting at s[pos] == '"'; leaves pos after the closing quote.
+std::string parseQuoted(std::string_view s, size_t& pos, int line, const char* what) {
+    std::string out;
+    ++pos;
+    while (true) {
+        if (pos >= s.size()) {
+            throw RegFileError(line, std::string("missing closing quotation mark of the ") + what);
+        }
+        char c = s[pos++];
+        if (c == '"') return out;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos >= s.size()) {
+            throw RegFileError(line, std::string("missing closing quotation mark of the ") + what);
+        }
+        char e = s[pos++];
+        switch (e) {
+            case '\\':
+            case '"':
+                out += e;
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                throw RegFileError(line, std::string("unknown escape \"\\") + e + "\" in the " +
+                                             what + " (write a backslash as \\\\)");
+        }
+    }
+}
+
+// Parses one segment of a hex byte list ("00,ff,1a," ...).
+void parseHexBytes(std::string_view seg, int line, std::vector<uint8_t>& out) {
+    seg = trimRight(trimLeft(seg));
+    if (seg.empty()) return;
+    size_t pos = 0;
+    while (pos <= seg.size()) {
+        size_t comma = seg.find(',', pos);
+        std::string_view tok =
+            seg.substr(pos, comma == std::string_view::npos ? seg.npos : comma - pos);
+        tok = trimRight(trimLeft(tok));
+        bool lastToken = comma == std::string_view::npos;
+        if (tok.empty()) {
+            if (lastToken) return;  // a trailing comma
+            throw RegFileError(line, "empty byte in a hex list (two commas in a row)");
+        }
+        if (tok.size() > 2 || hexDigit(tok[0]) < 0 || (tok.size() == 2 && hexDigit(tok[1]) < 0)) {
+            throw RegFileError(
+                line, "\"" + std::string(tok) + "\" is not a byte in hexadecimal (00 to ff)");
+        }
+        int v = hexDigit(tok[0]);
+        if (tok.size() == 2) v = v * 16 + hexDigit(tok[1]);
+        out.push_back(static_cast<uint8_t>(v));
+        if (lastToken) return;
+        pos = comma + 1;
+    }
+}
+
+std::vector<uint8_t> bytesOf(std::string_view s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Text types given as hex bytes: decode them into the hive's UTF-8 form.
+std::vector<uint8_t> hexTextToHive(uint32_t type, const std::vector<uint8_t>& raw,
+                                   RegFileFormat format, int line) {
+    std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+    std::string text;
+    if (format == RegFileFormat::version5) {
+        if (bytes.size() % 2 != 0) {
+            throw RegFileError(line, "text data in UTF-16 must have an even number of bytes");
+        }
+        auto decoded = utf16leToUtf8(bytes);
+        if (!decoded) throw RegFileError(line, "text data is not valid UTF-16");
+        text = std::move(*decoded);
+    } else {
+        text = windows1252ToUtf8(bytes);
+    }
+    if (type == reg::regMultiSz) {
+        // Strings each followed by a zero byte, then one more zero byte.
+        while (!text.empty() && text.back() == '\0') text.pop_back();
+        std::vector<uint8_t> out = bytesOf(text);
+        if (!out.empty()) out.push_back(0);
+        out.push_back(0);
+        return out;
+    }
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return bytesOf(text);
+}
+
+class Parser {
+  public:
+    Parser(const Decoded& decoded, std::string_view allowedRoot)
+        : text_(decoded.text), format_(decoded.format), allowedRoot_(allowedRoot) {}
+
+    RegFile run() {
+        RegFile file;
+        file.format = format_;
+        // One operation per key or value line: reserving avoids moving them all as the list
+        // grows. Only lines that can hold one count, and the reservation is capped, so that a
+        // hostile file cannot make the reader claim memory before its first error.
+        size_t entries = 0;
+        for (size_t i = 1; i < text_.size(); ++i) {
+            if (text_[i - 1] == '\n' && (text_[i] == '"' || text_[i] == '@' || text_[i] == '[')) {
+                ++entries;
+            }
+        }
+        file.operations.reserve(std::min<size_t>(entries, size_t{1} << 18));
+        LineReader lines(text_);
+        std::string_view line;
+        lines.next(line);  // the header, checked by decode()
+        while (lines.next(line)) {
+            const int number = lines.number();
+            if (line.find('\0') != std::string_view::npos) {
+                throw RegFileError(number, "NUL character in the text");
+            }
+            std::string_view s = trimLeft(line);
+            if (s.empty() || s.front() == ';') continue;
+            if (s.front() == '[') {
+                keyLine(trimRight(s), number, file);
+            } else {
+                valueLine(s, number, lines, file);
+            }
+        }
+        return file;
+    }
+
+  private:
+    void keyLine(std::string_view s, int line, RegFile& file) {
+        if (s.back() != ']') throw RegFileError(line, "key line without closing \"]\"");
+        std::string_view inner = s.substr(1, s.size() - 2);
+        bool remove = !inner.empty() && inner.front() == '-';
+        if (remove) inner.remove_prefix(1);
+        RegFileOperation op;
+        op.kind = remove ? RegFileOperation::Kind::deleteKey : RegFileOperation::Kind::createKey;
+        op.line = line;
+        op.keyPath = std::make_shared<const std::string>(parseKeyPath(inner, line));
+        if (!allowedRoot_.empty() && !regKeyIsWithin(op.key(), allowedRoot_)) {
+            throw RegFileError(line, "the key " + op.key() + " lies outside " +
+                                         std::string(allowedRoot_) + "; this file is not accepted");
+        }
+        currentKey_ = remove ? nullptr : op.keyPath;
+        keyDeleted_ = remove;
+        file.operations.push_back(std::move(op));
+    }
+
+    void valueLine(std::string_view s, int line, LineReader& lines, RegFile& file) {
+        if (!currentKey_) {
+            throw RegFileError(line, keyDeleted_ ? "value line below a deleted key"
+                                                 : "value line before any key line");
+        }
+        RegFileOperation op;
+        op.line = line;
+        op.keyPath = currentKey_;
+        size_t pos = 0;
+        if (s.front() == '@') {
+            pos = 1;
+        } else if (s.front() == '"') {
+            op.valueName = parseQuoted(s, pos, line, "value name");
+            if (utf8Length(op.valueName) > kMaxValueNameLength) {
+                throw RegFileError(line, "value name longer than 16383 characters");
+            }
+        } else {
+            throw RegFileError(line,
+                               "expected a key line \"[...]\", a value name in quotation "
+                               "marks, or @");
+        }
+        while (pos < s.size() && isBlank(s[pos])) ++pos;
+        if (pos >= s.size() || s[pos] != '=') {
+            throw RegFileError(line, "expected \"=\" after the value name");
+        }
+        ++pos;
+        std::string_view data = trimLeft(s.substr(pos));
+        if (data.empty()) throw RegFileError(line, "missing value data after \"=\"");
+
+        if (data.front() == '"') {
+            size_t p = 0;
+            std::string text = parseQuoted(data, p, line, "text");
+            if (!trimRight(data.substr(p)).empty()) {
+                throw RegFileError(line, "unexpected text after the closing quotation mark");
+            }
+            op.kind = RegFileOperation::Kind::setValue;
+            op.type = reg::regSz;
+            op.data = bytesOf(text);
+        } else if (trimRight(data) == "-") {
+            op.kind = RegFileOperation::Kind::deleteValue;
+        } else if (startsWithNoCase(data, "dword:")) {
+            std::string_view digits = trimRight(data.substr(6));
+            if (digits.empty() || digits.size() > 8) {
+                throw RegFileError(line, "a dword value needs 1 to 8 hexadecimal digits");
+            }
+            uint32_t v = 0;
+            for (char c : digits) {
+                int d = hexDigit(c);
+                if (d < 0) {
+                    throw RegFileError(
+                        line, "\"" + std::string(digits) + "\" is not a hexadecimal dword value");
+                }
+                v = v << 4 | static_cast<uint32_t>(d);
+            }
+            op.kind = RegFileOperation::Kind::setValue;
+            op.type = reg::regDword;
+            op.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+        } else if (startsWithNoCase(data, "hex")) {
+            op.kind = RegFileOperation::Kind::setValue;
+            op.type = reg::regBinary;
+            std::string_view rest = data.substr(3);
+            if (!rest.empty() && rest.front() == '(') {
+                size_t close = rest.find(')');
+                std::string_view digits = close == std::string_view::npos
+                                              ? std::string_view()
+                                              : rest.substr(1, close - 1);
+                if (digits.empty() || digits.size() > 8) {
+                    throw RegFileError(line, "hex(type) needs a type of 1 to 8 hexadecimal digits");
+                }
+                uint32_t t = 0;
+                for (char c : digits) {
+                    int d = hexDigit(c);
+                    if (d < 0) throw RegFileError(line, "bad value type in hex(type)");
+                    t = t << 4 | static_cast<uint32_t>(d);
+                }
+                op.type = t;
+                rest = rest.substr(close + 1);
+            }
+            if (rest.empty() || rest.front() != ':') {
+                throw RegFileError(line, "expected \":\" after hex or hex(type)");
+            }
+            readHexList(rest.substr(1), line, lines, op.data);
+            if (op.type == reg::regSz || op.type == reg::regExpandSz ||
+                op.type == reg::regMultiSz) {
+                op.data = hexTextToHive(op.type, op.data, format_, line);
+            }
+        } else {
+            throw RegFileError(line,
+                               "unrecognised value data (expected \"text\", dword:, hex:, "
+                               "hex(type): or -)");
+        }
+        file.operations.push_back(std::move(op));
+    }
+
+    // Reads a hex list, following "\" continuations onto the next lines.
+    void readHexList(std::string_view first, int line, LineReader& lines,
+                     std::vector<uint8_t>& out) {
+        std::string_view seg = trimRight(first);
+        int segLine = line;
+        while (!seg.empty() && seg.back() == '\\') {
+            parseHexBytes(seg.substr(0, seg.size() - 1), segLine, out);
+            std::string_view next;
+            if (!lines.next(next)) {
+                throw RegFileError(segLine,
+                                   "the hex list continues (\"\\\") past the end of "
+                                   "the file");
+            }
+            segLine = lines.number();
+            if (next.find('\0') != std::string_view::npos) {
+                throw RegFileError(segLine, "NUL character in the text");
+            }
+            seg = trimRight(trimLeft(next));
+        }
+        parseHexBytes(seg, segLine, out);
+    }
+
+    const std::string& text_;
+    RegFileFormat format_;
+    std::string_view allowedRoot_;
+    std::shared_ptr<const std::string> currentKey_;
+    bool keyDeleted_ = false;
+};
+
+}  // namespace
+
+bool regKeyIsWithin(std::string_view key, std::string_view root) {
+    auto keySegs = reg::splitPath(key);
+    auto rootSegs = reg::splitPath(root);
+    if (keySegs.size() < rootSegs.size()) return false;
+    for (size_t i = 0; i < rootSegs.size(); ++i) {
+        if (!reg::namesEqual(keySegs[i], rootSegs[i])) return false;
+    }
+    return true;
+}
+
+RegFile parseRegFile(std::string_view bytes, std::string_view allowedRoot) {
+    Decoded decoded = decode(bytes);
+    return Parser(decoded, allowedRoot).run();
+}
+
+}  // namespace zel
