@@ -6,6 +6,7 @@
 #include "explorer/TToolBarOptions.h"
 
 #include "ExplorerFixture.h"
+#include "platform/qt/ImageLibrary.h"
 
 using namespace zeltest;
 
@@ -13,6 +14,8 @@ TEST_F(ExplorerTest, Screenshots) {
     const QString out = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR to render screenshots";
     QDir().mkpath(out);
+    // The real pictures when the image library has been built (target zelimg).
+    zel::ImageLibrary::instance().load(QStringLiteral(ZEL_BINARY_DIR "/zelimg.dll"));
     struct S {
         const char* name;
         const char* address;

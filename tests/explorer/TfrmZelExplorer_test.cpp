@@ -295,6 +295,7 @@ TEST_F(ExplorerTest, NarrowTreePaneIsWidenedToItsTitle) {
 
 TEST_F(ExplorerTest, HelpFileVistraWinsOverBastione) {
     sampleData();
+    const std::string program = zel::ProgramFile();
     zel::SetProgramFile(dir.file("zelConfig"));
     for (const char* f : {"Vistra.hlp", "Bastione.hlp"}) std::ofstream(dir.file(f)) << "x";
     open(zel::TZelNodeProduct::Class());
@@ -305,4 +306,5 @@ TEST_F(ExplorerTest, HelpFileVistraWinsOverBastione) {
     open(zel::TZelNodeProduct::Class());
     EXPECT_EQ(explorer->helpFile(), "Bastione.hlp");
     EXPECT_EQ(explorer->helpContext(), 509);
+    zel::SetProgramFile(program);
 }
