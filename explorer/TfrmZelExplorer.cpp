@@ -963,4 +963,18 @@ void TfrmZelExplorer::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+std::unique_ptr<TfrmZelExplorer> openExplorer(const TSessionLocator& locator, RootNodeClass level) {
+    switch (level) {
+        case RootNodeClass::TZelNodeProduct:
+            return std::make_unique<TfrmZelExplorer>(locator, TZelNodeProduct::Class());
+        case RootNodeClass::TZelNodeApp:
+            return std::make_unique<TfrmZelExplorer>(locator, TZelNodeApp::Class());
+        case RootNodeClass::TZelNodeVer:
+            return std::make_unique<TfrmZelExplorer>(locator, TZelNodeVer::Class());
+        case RootNodeClass::None:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace zel

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Startup.h"
 #include "app/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "forms/TZelCtxForm.h"
@@ -197,5 +198,10 @@ class TfrmZelExplorer : public TZelCtxForm {
     friend class TToolBarOptions;
     friend class TZelSplitter;
 };
+
+// Start-up's opening of the explorer at the level it chose: a new window (not yet shown) for the
+// three explorer levels, none for RootNodeClass::None (that level opens the Properties dialog).
+// The locator must outlive the window.
+std::unique_ptr<TfrmZelExplorer> openExplorer(const TSessionLocator& locator, RootNodeClass level);
 
 }  // namespace zel

@@ -308,3 +308,17 @@ TEST_F(ExplorerTest, HelpFileVistraWinsOverBastione) {
     EXPECT_EQ(explorer->helpContext(), 509);
     zel::SetProgramFile(program);
 }
+
+TEST_F(ExplorerTest, StartUpOpensTheChosenLevel) {
+    sampleData();
+    locator = zel::TSessionLocator::fromArguments({"QMV", "3.1.0"});
+    auto w = zel::openExplorer(locator, zel::RootNodeClass::TZelNodeVer);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "ZEL Session Manager - QMV");
+    EXPECT_EQ(w->lvMain->count(), 2);
+    EXPECT_EQ(zel::openExplorer(locator, zel::RootNodeClass::TZelNodeProduct)
+                  ->tvMain->topLevelItem(0)
+                  ->text(0),
+              "ZEL Client Applications");
+    EXPECT_EQ(zel::openExplorer(locator, zel::RootNodeClass::None), nullptr);
+}
