@@ -322,3 +322,14 @@ TEST_F(ExplorerTest, StartUpOpensTheChosenLevel) {
               "ZEL Client Applications");
     EXPECT_EQ(zel::openExplorer(locator, zel::RootNodeClass::None), nullptr);
 }
+
+TEST_F(ExplorerTest, F5RefreshesTheSelectedNode) {
+    sampleData();
+    open(zel::TZelNodeVer::Class());
+    explorer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(explorer.get()));
+    addSession("QMV", "3.1.0", "Later");
+    list()->currentView()->setFocus();
+    QTest::keyClick(list()->currentView(), Qt::Key_F5);
+    EXPECT_EQ(listCaptions(), (QStringList{"Later", "Prod", "Test"}));
+}
