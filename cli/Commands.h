@@ -23,4 +23,12 @@ int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err);
 int runImport(const Args& args, std::ostream& out, std::ostream& err);
 extern const char* const kImportUsage;
 
+// zelsession list [PRODUCT [VERSION]]
+int runList(const Args& args, std::ostream& out, std::ostream& err);
+extern const char* const kListUsage;
+
+// zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls] | PRODUCT [VERSION] -o FILE
+int runExport(const Args& args, std::ostream& out, std::ostream& err);
+extern const char* const kExportUsage;
+
 }  // namespace zel::cli

@@ -18,6 +18,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"import", runImport, kImportUsage},
+    {"list", runList, kListUsage},
+    {"export", runExport, kExportUsage},
 };
 
 void printHelp(std::ostream& s) {

@@ -1,0 +1,135 @@
+// zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls]: the registry text of one session
+// (the bytes of the GUI's Export; --acls adds the DefaultACLs section, as Copy and drag give it).
+// zelsession export PRODUCT [VERSION] -o FILE: a backup of the whole tree below, for import.
+// Key lines carry the registry's own spelling of every name, so that an import restores the keys
+// exactly as they were; FILE is replaced only when complete; nothing in the registry is written.
+#include <ostream>
+
+#include "cli/Commands.h"
+#include "cli/RegistryAccess.h"
+#include "transfer/RegistryExport.h"
+
+namespace zel::cli {
+
+const char* const kExportUsage =
+    "  zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls]\n"
+    "      Writes the registry text of one session to standard output or FILE; --acls adds\n"
+    "      its DefaultACLs section.\n"
+    "  zelsession export PRODUCT [VERSION] -o FILE\n"
+    "      Writes a backup of a whole product or version to FILE, for zelsession import.\n"
+    "  Logon values (User, Password) are written only when ExportLogonInfo is non-zero.\n";
+
+namespace {
+
+int usage(std::ostream& err, const std::string& why) {
+    err << "zelsession export: " << why << "\n" << kExportUsage;
+    return exitUsage;
+}
+
+// "ExportLogonInfo" of the maker's root key, non-zero = true; read without creating anything.
+bool exportLogonInfo(const std::shared_ptr<reg::Hive>& hive) {
+    auto root = reg::RegKey::open(hive, kMakerRootKey);
+    if (!root) return false;
+    auto value = root->value("ExportLogonInfo");
+    auto number = value ? value->dword() : std::nullopt;
+    return number && *number != 0;
+}
+
+int exportNames(const std::vector<std::string>& names, const std::string& file, bool haveFile,
+                bool acls, std::ostream& out, std::ostream& err);
+
+}  // namespace
+
+int runExport(const Args& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> names;
+    std::string file;
+    bool haveFile = false, acls = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o" || a == "--output") {
+            if (haveFile) return usage(err, "-o given twice");
+            if (i + 1 >= args.size() || args[i + 1].empty()) return usage(err, "-o needs a file");
+            file = args[++i];
+            haveFile = true;
+        } else if (a == "--help" || a == "-h") {
+            out << "Usage:\n" << kExportUsage;
+            return exitOk;
+        } else if (a == "--acls") {
+            acls = true;
+        } else if (a == "--") {
+            names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (!a.empty() && a[0] == '-') {
+            return usage(err, "unknown option " + a);
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (names.empty() || names.size() > 3) return usage(err, "give PRODUCT [VERSION [SESSION]]");
+    if (names.size() < 3 && !haveFile)
+        return usage(err, "a backup of a product or version needs -o FILE");
+    if (names.size() < 3 && acls) return usage(err, "--acls applies to one session");
+
+    for (const auto& n : names)
+        if (n.empty() || n.find('\\') != std::string::npos) {
+            err << "zelsession export: invalid name \"" << n << "\"\n";
+            return exitRefused;
+        }
+    try {
+        return exportNames(names, file, haveFile, acls, out, err);
+    } catch (const std::exception& e) {
+        err << "zelsession export: " << e.what() << "\n";
+        return exitRefused;
+    }
+}
+
+namespace {
+
+int exportNames(const std::vector<std::string>& names, const std::string& file, bool haveFile,
+                bool acls, std::ostream& out, std::ostream& err) {
+    auto hive = openExistingRegistry();
+    // The product, the version, then the session below the version's "Sessions" key.
+    std::string path = kMakerRootKey;
+    const char* const levels[] = {"product", "version", "session"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i == 2) path = reg::joinPath(path, "Sessions");
+        path = reg::joinPath(path, names[i]);
+        if (!hive || !hive->keyExists(path)) {
+            err << "zelsession export: no " << levels[i] << " " << names[i] << "\n";
+            return exitRefused;
+        }
+    }
+    const bool logon = exportLogonInfo(hive);
+    auto key = reg::RegKey::open(hive, path);
+    if (!key) {
+        err << "zelsession export: " << path << " disappeared\n";
+        return exitRefused;
+    }
+    std::string text;
+    if (names.size() == 3) {
+        text = buildSessionText(hive, logon, key->path(), acls);
+    } else {
+        auto tree = buildTreeText(hive, logon, key->path());
+        if (!tree) {
+            err << "zelsession export: " << path << " disappeared\n";
+            return exitRefused;
+        }
+        text = std::move(*tree);
+    }
+    if (!haveFile) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        return out ? exitOk : exitRefused;
+    }
+    try {
+        writeFileReplacing(file, text, logon);
+    } catch (const FileError& e) {
+        err << "zelsession export: " << e.what() << "\n";
+        return exitRefused;
+    }
+    return exitOk;
+}
+
+}  // namespace
+
+}  // namespace zel::cli

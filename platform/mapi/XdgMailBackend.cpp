@@ -1,0 +1,236 @@
+// xdg-email is the desktop's own "compose a message" door; it returns once the mail client has
+// the message, so the attachment must outlive the call: it is copied into the program's private
+// temporary folder instead of being handed over from the caller's temporary file, which the
+// caller deletes at once.
+#include "platform/mapi/XdgMailBackend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/process/RunProcess.h"
+#include "platform/temp/PrivateTempFolder.h"
+
+namespace zel::platform {
+
+namespace fs = std::filesystem;
+using namespace mapi;
+
+namespace {
+
+const char* const kMailtoType = "x-scheme-handler/mailto";
+
+std::string trim(std::string s) {
+    auto notSpace = [](unsigned char c) { return c > ' '; };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+std::vector<std::string> defaultApplicationDirs() {
+    std::vector<std::string> dirs;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && *dataHome)
+        dirs.push_back(std::string(dataHome) + "/applications");
+    else if (home && *home)
+        dirs.push_back(std::string(home) + "/.local/share/applications");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) dirs.push_back(list.substr(start, end - start) + "/applications");
+        start = end + 1;
+    }
+    return dirs;
+}
+
+// Reads Name, MimeType and Hidden of the [Desktop Entry] group.
+bool readDesktopEntry(const fs::path& file, DesktopEntry& entry, bool& handlesMailto) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::string line, group;
+    bool hidden = false;
+    handlesMailto = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            group = line;
+            continue;
+        }
+        if (group != "[Desktop Entry]") continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+        if (key == "Name") {
+            entry.name = value;
+        } else if (key == "Hidden") {
+            hidden = lower(value) == "true";
+        } else if (key == "MimeType") {
+            size_t start = 0;
+            while (start <= value.size()) {
+                size_t end = value.find(';', start);
+                if (end == std::string::npos) end = value.size();
+                if (lower(trim(value.substr(start, end - start))) == kMailtoType)
+                    handlesMailto = true;
+                start = end + 1;
+            }
+        }
+    }
+    if (hidden) handlesMailto = false;
+    return true;
+}
+
+}  // namespace
+
+XdgMailBackend::XdgMailBackend(XdgMailOptions options) : options_(std::move(options)) {
+    if (options_.applicationDirs.empty()) options_.applicationDirs = defaultApplicationDirs();
+}
+
+std::vector<DesktopEntry> XdgMailBackend::mailEntries() const {
+    // The first folder that holds an id wins, as the desktop resolves ids.
+    std::map<std::string, std::pair<DesktopEntry, bool>> byId;
+    for (const auto& dir : options_.applicationDirs) {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->path().extension() != ".desktop") continue;
+            std::string id = fs::relative(it->path(), dir, ec).generic_string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (byId.count(id)) continue;
+            DesktopEntry entry;
+            entry.id = id;
+            bool mailto = false;
+            if (!readDesktopEntry(it->path(), entry, mailto)) continue;
+            if (entry.name.empty()) entry.name = id.substr(0, id.size() - 8);
+            byId.emplace(id, std::make_pair(entry, mailto));
+        }
+    }
+    std::vector<DesktopEntry> result;
+    for (auto& [id, e] : byId)
+        if (e.second) result.push_back(e.first);
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return lower(a.name) < lower(b.name); });
+    return result;
+}
+
+std::string XdgMailBackend::queryDefaultHandler() const {
+    auto r = runProcess(options_.xdgMime, {"query", "default", kMailtoType}, true);
+    if (!r.started || r.exitCode != 0) return {};
+    std::string out = trim(r.output);
+    auto nl = out.find('\n');
+    return nl == std::string::npos ? out : trim(out.substr(0, nl));
+}
+
+bool XdgMailBackend::mapiInstalled() {
+    return !findProgram(options_.xdgEmail).empty() && !queryDefaultHandler().empty();
+}
+
+bool XdgMailBackend::defaultMapiProfile(std::string&) {
+    return false;
+}
+
+bool XdgMailBackend::listMailClients(std::vector<std::string>& list) {
+    std::error_code ec;
+    if (std::none_of(options_.applicationDirs.begin(), options_.applicationDirs.end(),
+                     [&](const std::string& d) { return fs::is_directory(d, ec); }))
+        return false;  // no place that lists applications: leave the list as it was
+    list.clear();
+    for (auto& e : mailEntries())
+        if (list.empty() || list.back() != e.name) list.push_back(e.name);
+    return true;
+}
+
+bool XdgMailBackend::readDefaultMailClient(std::string& name) {
+    if (findProgram(options_.xdgMime).empty()) return false;
+    std::string id = queryDefaultHandler();
+    name.clear();
+    if (id.empty()) return true;
+    for (auto& e : mailEntries())
+        if (e.id == id) {
+            name = e.name;
+            return true;
+        }
+    name = id.size() > 8 && id.ends_with(".desktop") ? id.substr(0, id.size() - 8) : id;
+    return true;
+}
+
+bool XdgMailBackend::writeDefaultMailClient(const std::string& name) {
+    if (findProgram(options_.xdgMime).empty()) return false;
+    std::string wanted = lower(trim(name)), id;
+    for (auto& e : mailEntries())
+        if (lower(e.name) == wanted || lower(e.id) == wanted ||
+            lower(e.id) == wanted + ".desktop") {
+            id = e.id;
+            break;
+        }
+    if (id.empty()) throw std::runtime_error("No mail client named " + name);
+    auto r = runProcess(options_.xdgMime, {"default", id, kMailtoType});
+    if (!r.started || r.exitCode != 0)
+        throw std::runtime_error("Cannot make " + name + " the default mail client");
+    return true;
+}
+
+bool XdgMailBackend::loadLibrary() {
+    return !findProgram(options_.xdgEmail).empty();
+}
+
+void XdgMailBackend::lookup(const std::string& name, MapiFunctionTable& table) {
+    if (name == "MAPISendMail")
+        table.sendMail = [this](MapiSession, MapiWindow, const MapiMessage& message, uint32_t,
+                                uint32_t) { return sendMail(message); };
+}
+
+MapiResult XdgMailBackend::sendMail(const MapiMessage& message) {
+    std::vector<std::string> args{"--utf8"};
+    // xdg-email refuses an empty option text, so empty fields are left out.
+    if (!message.subject.empty()) args.insert(args.end(), {"--subject", message.subject});
+    if (!message.noteText.empty()) args.insert(args.end(), {"--body", message.noteText});
+    if (message.files.size() > 1) return 9;  // "To many files"
+    for (const auto& file : message.files) {
+        std::error_code ec;
+        if (trim(file.pathName).empty() || !fs::is_regular_file(file.pathName, ec))
+            return mapiErrorAttachmentNotFound;
+        std::string name = trim(file.fileName).empty() ? fs::path(file.pathName).filename().string()
+                                                       : file.fileName;
+        std::string copy;
+        try {
+            copy = programTempFolder().newSubfolder() + "/" + safeFileName(name);
+        } catch (const std::exception&) {
+            return mapiErrorAttachmentOpenFailure;
+        }
+        if (!fs::copy_file(file.pathName, copy, fs::copy_options::overwrite_existing, ec))
+            return mapiErrorAttachmentOpenFailure;
+        args.insert(args.end(), {"--attach", copy});
+    }
+    auto r = runProcess(options_.xdgEmail, args);
+    if (!r.started) return mapiUserAbort;
+    switch (r.exitCode) {
+        case 0:
+            return mapiSuccess;
+        case 2:
+            return mapiErrorAttachmentNotFound;
+        case 3:
+            return mapiUserAbort;  // no mail client: as if MAPI were missing
+        case 5:
+            return mapiErrorAttachmentOpenFailure;
+        default:
+            return mapiErrorFailure;
+    }
+}
+
+}  // namespace zel::platform

@@ -1,0 +1,58 @@
+#pragma once
+// The Linux mail backend: the desktop's mail client through xdg-utils.
+//
+// Contract
+// - MAPI is installed when xdg-email can be found and a handler for mailto links is set
+//   (xdg-mime query default x-scheme-handler/mailto gives a desktop entry).
+// - Mail clients are the desktop entries that handle x-scheme-handler/mailto, listed by their
+//   Name, sorted without regard to case; the default is read and changed with xdg-mime.
+// - There are no messaging profiles: defaultMapiProfile is always false. Of the six Simple MAPI
+//   functions only MAPISendMail exists; the others are missing (the loader answers 1).
+// - MAPISendMail copies the attachment into a private temporary folder under exactly the name the
+//   message gives it (it lives until the program ends, since the mail client reads it after
+//   xdg-email returns) and starts xdg-email with subject, body and attachment as separate
+//   arguments; no shell is involved.
+// - Results of MAPISendMail: 0 when xdg-email succeeded; 11 when the attachment file is missing;
+//   12 when it cannot be read or copied; 1 when there is no mail client (xdg-email exit 3 or not
+//   startable); 2 for any other failure.
+#include <string>
+#include <vector>
+
+#include "platform/mapi/SimpleMapi.h"
+
+namespace zel::platform {
+
+struct XdgMailOptions {
+    std::string xdgEmail = "xdg-email";
+    std::string xdgMime = "xdg-mime";
+    // Folders holding desktop entries, most important first; empty = the XDG data folders.
+    std::vector<std::string> applicationDirs;
+};
+
+struct DesktopEntry {
+    std::string id;    // e.g. "thunderbird.desktop"
+    std::string name;  // the Name of the [Desktop Entry] group
+};
+
+class XdgMailBackend final : public mapi::IMapiBackend {
+  public:
+    explicit XdgMailBackend(XdgMailOptions options = {});
+
+    bool mapiInstalled() override;
+    bool defaultMapiProfile(std::string& name) override;
+    bool listMailClients(std::vector<std::string>& list) override;
+    bool readDefaultMailClient(std::string& name) override;
+    bool writeDefaultMailClient(const std::string& name) override;
+    bool loadLibrary() override;
+    void lookup(const std::string& name, mapi::MapiFunctionTable& table) override;
+
+    // The desktop entries that handle mailto links, sorted by name without regard to case.
+    std::vector<DesktopEntry> mailEntries() const;
+    mapi::MapiResult sendMail(const mapi::MapiMessage& message);
+
+  private:
+    std::string queryDefaultHandler() const;
+    XdgMailOptions options_;
+};
+
+}  // namespace zel::platform

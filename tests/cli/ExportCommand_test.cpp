@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/Commands.h"
+#include "platform/registry/Registry.h"
+#include "support/TempDir.h"
+#include "transfer/RegistryExport.h"
+
+namespace {
+
+using zel::reg::Hive;
+using zel::reg::RegKey;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs zelsession in-process on a registry file of the test's own.
+class ListExport : public ::testing::Test {
+  protected:
+    zeltest::TempDir dir;
+    std::string registry = dir.file("registry.db");
+
+    void SetUp() override {
+        if (const char* old = std::getenv("ZEL_REGISTRY")) saved_ = old;
+        use(registry);
+    }
+    void TearDown() override {
+        if (saved_)
+            setenv("ZEL_REGISTRY", saved_->c_str(), 1);
+        else
+            unsetenv("ZEL_REGISTRY");
+    }
+    void use(const std::string& file) { setenv("ZEL_REGISTRY", file.c_str(), 1); }
+    Outcome run(const zel::cli::Args& args) {
+        std::ostringstream out, err;
+        int status = zel::cli::zelsessionMain(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // Two versions with sessions of every value type, odd characters and an ACL template.
+    void populate(uint32_t exportLogon) {
+        auto hive = Hive::open(registry);
+        const std::string root = zel::kMakerRootKey;
+        RegKey::create(hive, root).setDword("ExportLogonInfo", exportLogon);
+        RegKey::create(hive, root + "\\SetupDesk\\3.1.0");
+        RegKey::create(hive, root + "\\QMV\\3.1.0").setString("CurrentSession", "Prod");
+        auto prod = RegKey::create(hive, zel::sessionKeyPath("QMV", "3.1.0", "Prod"));
+        prod.setString("Host_IP_Addr", " 10.1.2.3 ");
+        prod.setDword("TcpIp_Port", 3000);
+        prod.setString("User", "SUPER.SUPER");
+        prod.setString("Password", "0123456789ABCDEF01234567");
+        prod.setString("Comment_Remarks",
+                       "Gr\xC3\xBC\xC3\x9F \"quoted\" C:\\dir\\ 100\xE2\x82\xAC");
+        prod.setString("Server", "$ZEL");
+        prod.setBinary("TZI", std::vector<uint8_t>(172, 0x5A));
+        prod.setExpandString("Sound", "%WINDIR%\\Media\\ding.wav");
+        prod.setMultiString("Systems", {"\\PROD", "\\DEV"});
+        prod.setString("", "default value");
+        auto acls = prod.createSubkey("DefaultACLs");
+        acls.setString("SUPER.SUPER", "G-RWEP");
+        acls.setString("255,255", "D-P");
+        auto test = RegKey::create(hive, zel::sessionKeyPath("QMV", "3.1.0", "Test system"));
+        test.setDword("Max_Msg", 16384);
+        RegKey::create(hive, zel::sessionKeyPath("QMV", "4.0.0", "Other")).setString("A", "b");
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+}  // namespace
+
+TEST_F(ListExport, ListsLikeTheExplorer) {
+    EXPECT_EQ(run({"list"}).out, "");  // no registry yet: nothing, and nothing created
+    EXPECT_FALSE(std::filesystem::exists(registry));
+    populate(0);
+    EXPECT_EQ(run({"list"}).out, "QMV\n");
+    EXPECT_EQ(run({"list", "qmv"}).out, "3.1.0\n4.0.0\n");
+    Outcome s = run({"list", "QMV", "3.1.0"});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out,
+              "*\tProd\t10.1.2.3\t3000\t$ZEL\tGr\xC3\xBC\xC3\x9F \"quoted\" C:\\dir\\ "
+              "100\xE2\x82\xAC\n"
+              " \tTest system\t0.0.0.0\t1024\t\t\n");
+    EXPECT_EQ(run({"list", "KTL"}).status, 1);
+    EXPECT_EQ(run({"list", "QMV", "9.9.9"}).status, 1);
+    EXPECT_EQ(run({"list", "QMV\\3.1.0"}).status, 1);
+    EXPECT_EQ(run({"list", "a", "b", "c"}).status, 2);
+    EXPECT_EQ(run({"list", "--bogus"}).status, 2);
+    EXPECT_EQ(run({"list", "--help"}).status, 0);
+    EXPECT_NE(run({"--help"}).out.find("zelsession list [PRODUCT [VERSION]]"), std::string::npos);
+}
+
+TEST_F(ListExport, ExportsOneSessionAsTheExportCommandDoes) {
+    populate(0);
+    auto hive = Hive::open(registry);
+    const std::string path = zel::sessionKeyPath("QMV", "3.1.0", "Prod");
+    Outcome plain = run({"export", "qmv", "3.1.0", "PROD"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, zel::buildSessionText(hive, false, path, false));
+    EXPECT_EQ(plain.out.find("SUPER.SUPER\"=\"G"), std::string::npos);
+    EXPECT_EQ(plain.out.find("\"User\""), std::string::npos);
+    Outcome withAcls = run({"export", "QMV", "3.1.0", "Prod", "--acls"});
+    EXPECT_EQ(withAcls.out, zel::buildSessionText(hive, false, path, true));
+    EXPECT_EQ(run({"export", "QMV", "3.1.0", "Prod", "-o", dir.file("Prod.reg")}).status, 0);
+    EXPECT_EQ(readFile(dir.file("Prod.reg")), plain.out);
+
+    Outcome missing = run({"export", "QMV", "3.1.0", "Nope"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no session Nope"), std::string::npos);
+    EXPECT_EQ(run({"export", "QMV", "3.1.0", "Prod", "-o", dir.file("no/dir/x.reg")}).status, 1);
+    for (const zel::cli::Args& wrong :
+         std::vector<zel::cli::Args>{{"export"},
+                                     {"export", "QMV", "3.1.0"},
+                                     {"export", "QMV", "-o", "x", "--acls"},
+                                     {"export", "a", "b", "c", "d"},
+                                     {"export", "QMV", "3.1.0", "Prod", "-o"},
+                                     {"export", "QMV", "3.1.0", "Prod", "--zip"}})
+        EXPECT_EQ(run(wrong).status, 2) << wrong.size();
+}
+
+TEST_F(ListExport, BackupRoundTripGivesTheSameBytes) {
+    for (uint32_t logon : {0u, 1u}) {
+        std::filesystem::remove(registry);
+        populate(logon);
+        const std::string first = dir.file("first.reg"), second = dir.file("second.reg");
+        for (const zel::cli::Args& scope :
+             std::vector<zel::cli::Args>{{"QMV"}, {"QMV", "3.1.0"}, {"QMV", "3.1.0", "Prod"}}) {
+            use(registry);
+            zel::cli::Args args{"export"};
+            args.insert(args.end(), scope.begin(), scope.end());
+            if (scope.size() == 3) args.push_back("--acls");
+            args.insert(args.end(), {"-o", first});
+            Outcome a = run(args);
+            ASSERT_EQ(a.status, 0) << a.err;
+            EXPECT_EQ(readFile(first).find("\"User\"") != std::string::npos, logon == 1);
+
+            const std::string empty =
+                dir.file("empty-" + std::to_string(scope.size()) + std::to_string(logon) + ".db");
+            use(empty);
+            Outcome imported = run({"import", first});
+            ASSERT_EQ(imported.status, 0) << imported.err;
+            // The copy carries no ExportLogonInfo: the second export uses the flag of the first.
+            if (logon) {
+                auto h = Hive::open(empty);
+                RegKey::create(h, zel::kMakerRootKey).setDword("ExportLogonInfo", 1);
+            }
+            args[args.size() - 1] = second;
+            Outcome b = run(args);
+            ASSERT_EQ(b.status, 0) << b.err;
+            EXPECT_EQ(readFile(second), readFile(first)) << scope.size() << " " << logon;
+        }
+    }
+    // The backup restores what the session text leaves out (binary, expandable, multi-string).
+    use(dir.file("empty-10.db"));
+    auto restored = Hive::open(dir.file("empty-10.db"));
+    auto prod = RegKey::open(restored, zel::sessionKeyPath("QMV", "3.1.0", "Prod"));
+    ASSERT_TRUE(prod);
+    auto original = RegKey::open(Hive::open(registry), zel::sessionKeyPath("QMV", "3.1.0", "Prod"));
+    for (const char* name : {"TZI", "Sound", "Systems", "Host_IP_Addr", "TcpIp_Port", ""}) {
+        auto v = prod->value(name);
+        ASSERT_TRUE(v) << name;
+        EXPECT_EQ(v->type, original->value(name)->type) << name;
+        EXPECT_EQ(v->data, original->value(name)->data) << name;
+    }
+}

@@ -1,0 +1,429 @@
+// The registry text is a contract with the registry editor's import and with the client
+// applications' users, who double-click the mailed file; its bytes are fixed to the last detail
+// (CR LF, the lower-cased DWORD line, no byte-order mark). Both forms read the registry when they
+// are asked, never a cached copy, so a copied session pastes as it is at the time of Paste.
+#include "transfer/RegistryExport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "transfer/AnsiText.h"
+
+namespace zel {
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
+constexpr std::string_view kRootName = "[HKEY_CURRENT_USER";
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Appends the UTF-8 text as escaped Windows-1252.
+void appendEscaped(std::string& out, std::string_view utf8) {
+    size_t start = out.size();
+    appendUtf8AsAnsi(out, utf8);
+    size_t extra = 0;
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] == '\\' || out[i] == '"') ++extra;
+    if (!extra) return;
+    size_t oldEnd = out.size();
+    out.resize(oldEnd + extra);
+    size_t w = out.size();
+    for (size_t r = oldEnd; r-- > start;) {
+        out[--w] = out[r];
+        if (out[r] == '\\' || out[r] == '"') out[--w] = '\\';
+    }
+}
+
+void appendKeyLine(std::string& out, std::string_view keyPath) {
+    out += kRootName;
+    appendUtf8AsAnsi(out, keyPath);
+    out += "]\r\n";
+}
+
+std::optional<reg::RegKey> findAclKey(const reg::RegKey& session) {
+    for (const auto& name : session.subkeyNames())
+        if (equalsNoCase(name, "DefaultACLs")) return session.openSubkey(name);
+    return std::nullopt;
+}
+
+void walkText(std::string& out, const reg::RegKey& key, bool logonFlag) {
+    for (const auto& v : key.values()) {
+        if (!logonFlag && isLogonValue(v.name)) continue;
+        appendValueLine(out, v);
+    }
+}
+
+uint32_t walkRecords(std::vector<uint8_t>& out, const reg::RegKey& key, bool logonFlag) {
+    uint32_t count = 0;
+    std::vector<uint8_t> withZero;
+    for (const auto& v : key.values()) {
+        if (!logonFlag && isLogonValue(v.name)) continue;
+        if (v.type == reg::regSz || v.type == reg::regExpandSz) {
+            // The registry reports string data with its terminating zero.
+            withZero.assign(v.data.begin(), v.data.end());
+            withZero.push_back(0);
+            appendRecord(out, v.name, v.type, withZero.data(), withZero.size());
+        } else {
+            appendRecord(out, v.name, v.type, v.data.data(), v.data.size());
+        }
+        ++count;
+    }
+    return count;
+}
+
+// One transaction around all reads of an export: the session, its ACL subkey or a whole tree
+// are read in one consistent state even while another process writes, and the hive takes its
+// file locks once instead of once per statement (about half the time of a session export).
+class ReadSnapshot {
+  public:
+    explicit ReadSnapshot(reg::Hive& hive) : tx_(hive) {}
+    ~ReadSnapshot() {
+        try {
+            tx_.commit();
+        } catch (...) {
+        }
+    }
+
+  private:
+    reg::Hive::Transaction tx_;
+};
+
+void putCount(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void putU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+std::string sessionKeyPath(std::string_view application, std::string_view version,
+                           std::string_view session) {
+    std::string path = kMakerRootKey;
+    path.append("\\").append(application).append("\\").append(version);
+    path.append("\\Sessions\\").append(session);
+    return path;
+}
+
+bool isLogonValue(std::string_view name) {
+    auto t = trimmed(name);
+    return equalsNoCase(t, "User") || equalsNoCase(t, "Password");
+}
+
+std::string escapeRegText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\\' || c == '"') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool appendValueLine(std::string& out, const reg::RegValue& value) {
+    if (value.type == reg::regSz) {
+        if (value.name.empty()) {
+            out += "@=\"";
+        } else {
+            out += '"';
+            appendEscaped(out, value.name);
+            out += "\"=\"";
+        }
+        appendEscaped(out, value.text());
+        out += "\"\r\n";
+        return true;
+    }
+    if (value.type == reg::regDword) {
+        auto number = value.dword();
+        if (!number) return false;  // not a 4-byte number: not a DWORD the text can carry
+        size_t start = out.size();
+        out += '"';
+        appendEscaped(out, value.name);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%.8x", *number);
+        out += "\"=dword:";
+        out += digits;
+        for (size_t i = start; i < out.size(); ++i)
+            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+        out += "\r\n";
+        return true;
+    }
+    return false;
+}
+
+void appendRecord(std::vector<uint8_t>& out, std::string_view name, uint32_t type,
+                  const uint8_t* data, size_t size) {
+    putU32(out, static_cast<uint32_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    putU32(out, type);
+    putU32(out, static_cast<uint32_t>(size));
+    if (size) out.insert(out.end(), data, data + size);
+    out.push_back(0);
+}
+
+std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                             std::string_view keyPath, bool withAcls) {
+    std::string out(kHeader);
+    appendKeyLine(out, keyPath);
+    ReadSnapshot snapshot(*hive);
+    auto session = reg::RegKey::open(hive, keyPath);
+    if (!session) return out;
+    std::optional<reg::RegKey> acls;
+    if (withAcls) acls = findAclKey(*session);
+    walkText(out, *session, logonFlag);
+    if (acls) {
+        out += "\r\n";
+        out += kRootName;
+        appendUtf8AsAnsi(out, keyPath);
+        out += "\\DefaultACLs]\r\n";
+        walkText(out, *acls, logonFlag);
+    }
+    return out;
+}
+
+std::vector<uint8_t> buildSessionRecordBlock(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                                             std::string_view keyPath) {
+    std::vector<uint8_t> out(8, 0);
+    ReadSnapshot snapshot(*hive);
+    auto session = reg::RegKey::open(hive, keyPath);
+    if (!session) return out;
+    auto acls = findAclKey(*session);
+    putCount(out, 0, walkRecords(out, *session, logonFlag));
+    if (acls) putCount(out, 4, walkRecords(out, *acls, logonFlag));
+    return out;
+}
+
+ole::GlobalHandle buildSessionData(bool logonFlag, const std::string& keyPath,
+                                   SessionDataForm form) {
+    return buildSessionData(reg::Hive::current(), logonFlag, keyPath, form);
+}
+
+ole::GlobalHandle buildSessionData(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                                   const std::string& keyPath, SessionDataForm form) {
+    const uint32_t flags = ole::gmemMoveable | ole::gmemZeroInit | ole::gmemDdeShare;
+    try {
+        if (form == SessionDataForm::text) {
+            std::string text = buildSessionText(hive, logonFlag, keyPath, true);
+            auto block = ole::GlobalMemory::allocate(text.size() + 1, flags);
+            if (block) {
+                std::memcpy(block->lock(), text.data(), text.size());
+                block->unlock();
+            }
+            return block;
+        }
+        auto records = buildSessionRecordBlock(hive, logonFlag, keyPath);
+        auto block = ole::GlobalMemory::allocate(records.size(), flags);
+        if (block) {
+            std::memcpy(block->lock(), records.data(), records.size());
+            block->unlock();
+        }
+        return block;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void exportSessionFile(bool logonFlag, const std::string& application, const std::string& version,
+                       const std::string& filePath, const std::string& sessionName) {
+    exportSessionFile(reg::Hive::current(), logonFlag, application, version, filePath, sessionName);
+}
+
+void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                       const std::string& application, const std::string& version,
+                       const std::string& filePath, const std::string& sessionName) {
+    // The whole text is built before the file is touched: a registry error leaves the target as
+    // it was.
+    std::string text =
+        buildSessionText(hive, logonFlag, sessionKeyPath(application, version, sessionName), false);
+    writeFileReplacing(filePath, text, logonFlag);
+}
+
+namespace {
+
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    bool keep = false;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!keep && !path.empty()) ::unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
+void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    // Writing through a symbolic link keeps the link and replaces the file it names.
+    if (fs::is_symlink(target, ec)) {
+        auto resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    if (path.empty() || fs::is_directory(target, ec)) throw FileError("Cannot create file " + path);
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    TempFile tmp;
+    // A hidden name beside the target, so the rename stays within one file system.
+    std::string tmpName = target.filename().string();
+    tmpName.append(".XXXXXX");
+    tmp.path = (folder / fs::path(tmpName)).string();
+    tmp.path.insert(tmp.path.size() - tmpName.size(), 1, '.');
+    std::vector<char> pattern(tmp.path.begin(), tmp.path.end());
+    pattern.push_back(0);
+    tmp.fd = ::mkstemp(pattern.data());
+    if (tmp.fd < 0) {
+        tmp.path.clear();
+        throw FileError("Cannot create file " + path);
+    }
+    tmp.path = pattern.data();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(tmp.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw FileError("Cannot write file " + path);
+        done += static_cast<size_t>(n);
+    }
+    // mkstemp made the file 0600; give it the permissions the target has or a new file would get.
+    mode_t mode = 0600;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else if (!privateFile) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(tmp.fd, mode) != 0) throw FileError("Cannot write file " + path);
+    int fd = tmp.fd;
+    tmp.fd = -1;
+    if (::close(fd) != 0) throw FileError("Cannot write file " + path);
+    if (::rename(tmp.path.c_str(), target.c_str()) != 0)
+        throw FileError("Cannot create file " + path);
+    tmp.keep = true;
+}
+
+namespace {
+
+void appendHexByte(std::string& out, uint8_t b) {
+    static const char digits[] = "0123456789abcdef";
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+}
+
+// The bytes a registry file carries for a value: text types in the file's code page with their
+// terminating zeros, as the registry editor writes them; any other type as stored.
+std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
+    if (v.type == reg::regExpandSz) {
+        std::string a = utf8ToAnsi(v.text());
+        std::vector<uint8_t> out(a.begin(), a.end());
+        out.push_back(0);
+        return out;
+    }
+    if (v.type == reg::regMultiSz) {
+        std::vector<uint8_t> out;
+        size_t start = 0;
+        const auto& d = v.data;
+        while (start < d.size()) {
+            size_t end = start;
+            while (end < d.size() && d[end] != 0) ++end;
+            if (end == start) break;  // the final empty string ends the list
+            std::string a = utf8ToAnsi(
+                std::string_view(reinterpret_cast<const char*>(d.data() + start), end - start));
+            out.insert(out.end(), a.begin(), a.end());
+            out.push_back(0);
+            start = end + 1;
+        }
+        out.push_back(0);
+        return out;
+    }
+    return v.data;
+}
+
+void appendTreeKey(std::string& out, const reg::RegKey& key,
+                   const std::vector<reg::RegValue>& values, bool logonFlag) {
+    out += "\r\n";
+    out += kRootName;
+    appendUtf8AsAnsi(out, key.path());
+    out += "]\r\n";
+    for (const auto& v : values) {
+        if (!logonFlag && isLogonValue(v.name)) continue;
+        if (!appendValueLine(out, v)) appendHexValueLine(out, v);
+    }
+    // One pass gives every subkey with its values (a version's ten thousand sessions at once).
+    for (const auto& child : key.subkeysWithValues())
+        if (auto childKey = key.openSubkey(child.name))
+            appendTreeKey(out, *childKey, child.values, logonFlag);
+}
+
+}  // namespace
+
+void appendHexValueLine(std::string& out, const reg::RegValue& value) {
+    size_t lineStart = out.size();
+    if (value.name.empty()) {
+        out += "@=";
+    } else {
+        out += '"';
+        appendEscaped(out, value.name);
+        out += "\"=";
+    }
+    if (value.type == reg::regBinary) {
+        out += "hex:";
+    } else {
+        char type[24];
+        std::snprintf(type, sizeof type, "hex(%x):", value.type);
+        out += type;
+    }
+    const auto bytes = fileBytes(value);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        appendHexByte(out, bytes[i]);
+        if (i + 1 < bytes.size()) {
+            out += ',';
+            if (out.size() - lineStart > 76) {
+                out += "\\\r\n  ";
+                lineStart = out.size() - 2;
+            }
+        }
+    }
+    out += "\r\n";
+}
+
+std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
+                                         std::string_view keyPath) {
+    auto key = reg::RegKey::open(hive, keyPath);
+    if (!key) return std::nullopt;
+    std::string out = "REGEDIT4\r\n";
+    ReadSnapshot snapshot(*hive);
+    appendTreeKey(out, *key, key->values(), logonFlag);
+    return out;
+}
+
+}  // namespace zel

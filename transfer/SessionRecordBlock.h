@@ -1,0 +1,45 @@
+#pragma once
+// The reading side of the session record block (Paste): the whole block is checked before
+// anything is written, so that a damaged or hostile block from the clipboard can never leave a
+// half-written session or write past its own bytes.
+//
+// Contract
+// - parseSessionRecordBlock checks both counts against the bytes present, every length against
+//   the bytes left, both zero separators, and that names are at most 16383 bytes; bytes after the
+//   last record are ignored (clipboard blocks may be rounded up). It raises RecordBlockError with
+//   the reason when any check fails, and never reads outside [data, data + size).
+// - writeSessionRecords writes the session records into the session key and the DefaultACLs
+//   records into its subkey "DefaultACLs" (created only when there are any), in one transaction.
+//   String data (REG_SZ, REG_EXPAND_SZ) is stored without its terminating zero.
+// - pasteSessionRecordBlock does both; on a malformed block it writes nothing, shows
+//   "Session Paste Error:" CR LF + the reason through uiServices() and returns false.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+
+namespace zel {
+
+class RecordBlockError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SessionRecord {
+    std::string name;
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+};
+
+struct SessionRecords {
+    std::vector<SessionRecord> sessionValues;
+    std::vector<SessionRecord> aclValues;
+};
+
+SessionRecords parseSessionRecordBlock(const uint8_t* data, size_t size);
+void writeSessionRecords(reg::RegKey sessionKey, const SessionRecords& records);
+bool pasteSessionRecordBlock(reg::RegKey sessionKey, const uint8_t* data, size_t size);
+
+}  // namespace zel
