@@ -547,6 +547,13 @@ bool TZelListView::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::MouseButtonDblClick: {
                 auto* me = static_cast<QMouseEvent*>(event);
+                if (me->button() == Qt::RightButton) {
+                    // A quick second right-click is another press: the menu again.
+                    QMouseEvent press(QEvent::MouseButtonPress, me->position(),
+                                      me->globalPosition(), me->button(), me->buttons(),
+                                      me->modifiers());
+                    return eventFilter(watched, &press);
+                }
                 if (me->button() == Qt::LeftButton && onDblClick) {
                     onDblClick();
                     return true;

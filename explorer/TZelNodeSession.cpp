@@ -22,6 +22,7 @@
 #include "platform/UiServices.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
+#include "transfer/qt/TZelSessionMimeData.h"
 
 namespace zel {
 
@@ -32,13 +33,13 @@ namespace {
 
 const char* const kCaptions[5] = {"Session", "Address", "Port", "Server", "Comment"};
 
+// Whether the clipboard holds a session in the product's private format (as the transfer layer
+// names it for Qt). Clipboard format names compare without case, as registered formats do.
 bool offersFormat(const QMimeData* data, const QString& format) {
-    if (!data) return false;
-    for (const QString& f : data->formats()) {
-        if (f == format) return true;
-        // Formats of other Windows-style programs as Qt names them.
-        if (f.endsWith(QStringLiteral("value=\"") + format + QStringLiteral("\""))) return true;
-    }
+    if (!data || format.isEmpty()) return false;
+    const QString wanted = sessionMimeType(format.toStdString());
+    for (const QString& f : data->formats())
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

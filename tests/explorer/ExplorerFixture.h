@@ -95,9 +95,11 @@ class ExplorerTest : public ::testing::Test {
         explorer = std::make_unique<zel::TfrmZelExplorer>(locator, rootClass);
         explorer->popupMenu = [this](QMenu* menu, QPoint) {
             shownMenu.clear();
-            for (QAction* a : menu->actions())
+            for (QAction* a : menu->actions()) {
                 if (a->isVisible())
                     shownMenu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                if (a->text() == QStringLiteral("&Paste")) pasteEnabled = a->isEnabled();
+            }
             if (!triggerInMenu.isEmpty())
                 for (QAction* a : menu->actions())
                     if (a->text() == triggerInMenu) a->trigger();
@@ -150,6 +152,7 @@ class ExplorerTest : public ::testing::Test {
     std::unique_ptr<zel::TfrmZelExplorer> explorer;
     QStringList shownMenu;
     QString triggerInMenu;
+    bool pasteEnabled = false;
 };
 
 }  // namespace zeltest

@@ -1,6 +1,10 @@
 // The explorer window: opening levels, menus, context menus, keyboard, layout across restarts.
 #include "explorer/TfrmZelExplorer.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
@@ -12,6 +16,7 @@
 #include "explorer/TToolBarOptions.h"
 #include "explorer/TZelSplitter.h"
 #include "platform/ini/IniFile.h"
+#include "transfer/qt/TZelSessionMimeData.h"
 
 using namespace zeltest;
 
@@ -140,6 +145,15 @@ TEST_F(ExplorerTest, ListContextMenuInBothForms) {
     rightClickList(QPoint(5, list()->currentView()->viewport()->height() - 5));
     EXPECT_EQ(list()->selected(), nullptr);
     EXPECT_EQ(shownMenu, (QStringList{"&New", "-", "&Paste"}));
+    EXPECT_FALSE(pasteEnabled);
+
+    // A session of this product on the clipboard enables Paste.
+    auto* data = new QMimeData;
+    data->setData(zel::sessionMimeType("ZELQMV"), QByteArray("x"));
+    QApplication::clipboard()->setMimeData(data);
+    rightClickList(QPoint(5, list()->currentView()->viewport()->height() - 5));
+    EXPECT_TRUE(pasteEnabled);
+    QApplication::clipboard()->clear();
 
     // "Set As Default" is checked for the current session; "Rename" starts the caption edit.
     shownMenu.clear();
