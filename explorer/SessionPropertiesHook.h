@@ -1,0 +1,30 @@
+#pragma once
+// How the explorer opens one session's Properties dialog without depending on it: the dialog's
+// module installs an opener at start-up. While none is installed the explorer says so in a
+// message box instead.
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/TSessionLocator.h"
+
+class QWidget;
+
+namespace zel {
+
+// The four fields the explorer's row shows, as the dialog left them after OK.
+struct TSessionPropertiesResult {
+    QString address;  // txtGateAddress, trimmed
+    QString port;     // spnGatePort, decimal
+    QString server;   // txtServerProc, trimmed
+    QString comment;  // txtComments, trimmed
+};
+
+// Shows the dialog modally; the result after OK, nothing after Cancel.
+using TOpenSessionProperties =
+    std::function<std::optional<TSessionPropertiesResult>(const TSessionLocator&, QWidget* owner)>;
+
+void SetOpenSessionProperties(TOpenSessionProperties opener);
+const TOpenSessionProperties& OpenSessionProperties();
+
+}  // namespace zel

@@ -1,0 +1,584 @@
+// A table model of our own rather than QStandardItemModel: a version may hold ten thousand
+// sessions, and one small struct per row fills and sorts much faster than five item objects.
+#include "explorer/TZelListView.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <algorithm>
+
+namespace zel {
+
+class TZelListModel : public QAbstractTableModel {
+  public:
+    explicit TZelListModel(TZelListView* owner) : QAbstractTableModel(owner), owner_(owner) {}
+
+    std::vector<std::unique_ptr<TZelListItem>> rows;
+    QStringList headers;
+    QList<QIcon> icons;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : std::max<int>(1, headers.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(rows.size())) return {};
+        const TZelListItem& it = *rows[index.row()];
+        int col = index.column();
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                if (col == 0) return it.caption;
+                return col - 1 < it.subItems.size() ? it.subItems[col - 1] : QString();
+            case Qt::DecorationRole:
+                if (col == 0 && it.imageIndex >= 0 && it.imageIndex < icons.size())
+                    return icons[it.imageIndex];
+                return {};
+            default:
+                return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < headers.size())
+            return headers[section];
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.column() == 0) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || index.column() != 0) return false;
+        owner_->commitEdit(index.row(), value.toString());
+        return true;
+    }
+
+    static bool lessCaption(const QString& a, const QString& b) {
+        int c = a.compare(b, Qt::CaseInsensitive);
+        if (c != 0) return c < 0;
+        return a < b;
+    }
+
+    // Sorts the rows by caption, keeping persistent indexes (selection, current) on their items.
+    void sortRows(bool notify) {
+        if (notify) emit layoutAboutToBeChanged();
+        QModelIndexList before = notify ? persistentIndexList() : QModelIndexList();
+        std::vector<TZelListItem*> items;
+        for (const auto& idx : before) items.push_back(rows[idx.row()].get());
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return lessCaption(a->caption, b->caption);
+        });
+        if (notify) {
+            QModelIndexList after;
+            for (size_t i = 0; i < items.size(); ++i)
+                after << index(rowOf(items[i]), before[static_cast<int>(i)].column());
+            changePersistentIndexList(before, after);
+            emit layoutChanged();
+        }
+    }
+    int rowOf(const TZelListItem* item) const {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].get() == item) return static_cast<int>(i);
+        return -1;
+    }
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void insertAt(int row, std::unique_ptr<TZelListItem> item) {
+        beginInsertRows({}, row, row);
+        rows.insert(rows.begin() + row, std::move(item));
+        endInsertRows();
+    }
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void headersChanged() {
+        beginResetModel();
+        endResetModel();
+    }
+
+  private:
+    TZelListView* owner_;
+};
+
+namespace {
+
+// The caption editor: a line edit whose typed characters pass through the list's key filter.
+class CaptionDelegate : public QStyledItemDelegate {
+  public:
+    CaptionDelegate(TZelListView* list) : QStyledItemDelegate(list), list_(list) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setObjectName(QStringLiteral("lvMainCaptionEdit"));
+            edit->installEventFilter(list_);
+            edit->setProperty("zelRow", index.row());
+            edit->setProperty("zelCommitted", false);
+            list_->setEditor(edit);
+        }
+        return w;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        editor->setProperty("zelCommitted", true);
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        list_->setEditor(nullptr);
+        if (!editor->property("zelCommitted").toBool()) list_->cancelEdit(index.row());
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+  private:
+    TZelListView* list_;
+};
+
+template <class View>
+class GuardedView : public View {
+  public:
+    GuardedView(TZelListView* list) : View(list), list_(list) {}
+
+  protected:
+    bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
+              QEvent* event) override {
+        if (!index.isValid()) return false;
+        if (this->state() == QAbstractItemView::EditingState) return false;
+        if (!list_->editAllowed(index.row())) return false;
+        QModelIndex first = index.sibling(index.row(), 0);
+        return View::edit(first, trigger, event);
+    }
+
+  private:
+    TZelListView* list_;
+};
+
+}  // namespace
+
+TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
+    model_ = new TZelListModel(this);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    report_ = new GuardedView<QTreeView>(this);
+    report_->setObjectName(QStringLiteral("lvMainReport"));
+    report_->setModel(model_);
+    report_->setRootIsDecorated(false);
+    report_->setUniformRowHeights(true);
+    report_->setItemsExpandable(false);
+    report_->setAllColumnsShowFocus(true);
+    report_->header()->setStretchLastSection(false);
+    report_->header()->setSectionsMovable(false);
+    report_->setIconSize(QSize(16, 16));
+
+    icons_ = new GuardedView<QListView>(this);
+    icons_->setObjectName(QStringLiteral("lvMainIcons"));
+    icons_->setModel(model_);
+    icons_->setSelectionModel(report_->selectionModel());
+    icons_->setMovement(QListView::Static);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setLayoutMode(QListView::Batched);
+    icons_->setBatchSize(500);
+
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        v->setItemDelegate(new CaptionDelegate(this));
+        v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+        stack_->addWidget(v);
+    }
+    // Selection shown also without focus: inactive highlight = active highlight.
+    QPalette pal = report_->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    report_->setPalette(pal);
+    icons_->setPalette(pal);
+    setFocusProxy(report_);
+    setViewStyle(TViewStyle::vsReport);
+}
+
+TZelListView::~TZelListView() = default;
+
+void TZelListView::setImages(const QList<QIcon>& icons) {
+    model_->icons = icons;
+    if (!model_->rows.empty())
+        emit model_->dataChanged(model_->index(0, 0),
+                                 model_->index(static_cast<int>(model_->rows.size()) - 1, 0));
+}
+
+void TZelListView::clearColumns() {
+    model_->headers.clear();
+    autoColumns_.clear();
+    widths_.clear();
+    if (!updating_) model_->headersChanged();
+}
+
+int TZelListView::addColumn(const QString& caption, int width) {
+    model_->headers << caption;
+    int col = static_cast<int>(model_->headers.size()) - 1;
+    widths_.push_back(width);
+    if (width < 0) autoColumns_.push_back(col);
+    if (!updating_) {
+        model_->headersChanged();
+        applyWidths();
+    }
+    return col;
+}
+
+void TZelListView::applyWidths() {
+    for (size_t i = 0; i < widths_.size(); ++i)
+        if (widths_[i] >= 0) report_->header()->resizeSection(static_cast<int>(i), widths_[i]);
+    fitAutoColumns();
+}
+
+int TZelListView::columnCount() const {
+    return static_cast<int>(model_->headers.size());
+}
+
+QString TZelListView::columnCaption(int column) const {
+    return column >= 0 && column < model_->headers.size() ? model_->headers[column] : QString();
+}
+
+int TZelListView::columnWidth(int column) const {
+    if (column < 0 || column >= columnCount()) return 0;
+    if (updating_) return widths_[column];
+    return report_->header()->sectionSize(column);
+}
+
+void TZelListView::setColumnWidth(int column, int width) {
+    if (column < 0 || column >= columnCount()) return;
+    widths_[column] = width;
+    if (!updating_) report_->header()->resizeSection(column, width);
+}
+
+int TZelListView::headerTextWidth(int column) const {
+    QFontMetrics fm(report_->header()->font());
+    return fm.horizontalAdvance(columnCaption(column)) + 2 * 6 + 4;
+}
+
+void TZelListView::fitAutoColumns() {
+    for (int col : autoColumns_) {
+        report_->resizeColumnToContents(col);
+        int w = std::max(report_->header()->sectionSize(col), headerTextWidth(col));
+        report_->header()->resizeSection(col, w);
+    }
+}
+
+void TZelListView::beginUpdate() {
+    if (updating_++ == 0) model_->beginReset();
+}
+
+void TZelListView::endUpdate() {
+    if (updating_ == 0) return;
+    if (--updating_ > 0) return;
+    if (sortByCaption_) model_->sortRows(false);
+    model_->endReset();
+    applyWidths();
+    fitSmallIconGrid();
+}
+
+void TZelListView::clear() {
+    if (updating_) {
+        model_->rows.clear();
+        return;
+    }
+    model_->beginReset();
+    model_->rows.clear();
+    model_->endReset();
+}
+
+TZelListItem* TZelListView::addItem(const QString& caption, int imageIndex, TZelShellNode* data) {
+    auto item = std::make_unique<TZelListItem>();
+    item->caption = caption;
+    item->imageIndex = imageIndex;
+    item->data = data;
+    TZelListItem* raw = item.get();
+    if (updating_) {
+        model_->rows.push_back(std::move(item));
+        return raw;
+    }
+    int row = static_cast<int>(model_->rows.size());
+    if (sortByCaption_) {
+        auto it = std::upper_bound(model_->rows.begin(), model_->rows.end(), caption,
+                                   [](const QString& c, const auto& r) {
+                                       return TZelListModel::lessCaption(c, r->caption);
+                                   });
+        row = static_cast<int>(it - model_->rows.begin());
+    }
+    model_->insertAt(row, std::move(item));
+    if (!autoColumns_.empty()) fitAutoColumns();
+    return raw;
+}
+
+void TZelListView::setSubItems(TZelListItem* item, const QStringList& subItems) {
+    if (!item) return;
+    item->subItems = subItems;
+    if (!updating_) {
+        int row = indexOf(item);
+        if (row >= 0) model_->rowChanged(row);
+    }
+}
+
+void TZelListView::setCaption(TZelListItem* item, const QString& caption) {
+    if (!item) return;
+    item->caption = caption;
+    if (updating_) return;
+    int row = indexOf(item);
+    if (row >= 0) model_->rowChanged(row);
+    if (sortByCaption_) model_->sortRows(true);
+}
+
+int TZelListView::count() const {
+    return static_cast<int>(model_->rows.size());
+}
+
+TZelListItem* TZelListView::item(int row) const {
+    return row >= 0 && row < count() ? model_->rows[row].get() : nullptr;
+}
+
+int TZelListView::indexOf(const TZelListItem* item) const {
+    return model_->rowOf(item);
+}
+
+TZelListItem* TZelListView::findCaption(const QString& caption) const {
+    for (const auto& r : model_->rows)
+        if (r->caption == caption) return r.get();
+    return nullptr;
+}
+
+QItemSelectionModel* TZelListView::selectionModel() const {
+    return report_->selectionModel();
+}
+
+TZelListItem* TZelListView::selected() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : item(rows.first().row());
+}
+
+int TZelListView::selectedCount() const {
+    return static_cast<int>(selectionModel()->selectedRows().size());
+}
+
+void TZelListView::setSelected(TZelListItem* item) {
+    int row = indexOf(item);
+    if (row < 0) return;
+    selectionModel()->setCurrentIndex(
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TZelListView::clearSelection() {
+    selectionModel()->clearSelection();
+}
+
+void TZelListView::makeVisible(TZelListItem* item) {
+    int row = indexOf(item);
+    if (row >= 0) currentView()->scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void TZelListView::setFocused(TZelListItem* item) {
+    int row = indexOf(item);
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
+TZelListItem* TZelListView::focused() const {
+    QModelIndex cur = selectionModel()->currentIndex();
+    return cur.isValid() ? item(cur.row()) : nullptr;
+}
+
+// Small icons stand in columns of one width, as wide as the longest caption (within limits).
+void TZelListView::fitSmallIconGrid() {
+    if (style_ != TViewStyle::vsSmallIcon) return;
+    QFontMetrics fm(icons_->font());
+    int widest = 60;
+    for (const auto& r : model_->rows) widest = std::max(widest, fm.horizontalAdvance(r->caption));
+    widest = std::min(widest, 300);
+    icons_->setGridSize(QSize(widest + 16 + 28, std::max(fm.height(), 16) + 6));
+}
+
+void TZelListView::setSortByCaption(bool on) {
+    sortByCaption_ = on;
+    if (on && !updating_) model_->sortRows(true);
+}
+
+void TZelListView::setViewStyle(TViewStyle style) {
+    bool hadFocus = currentView()->hasFocus();
+    style_ = style;
+    switch (style) {
+        case TViewStyle::vsReport:
+            stack_->setCurrentWidget(report_);
+            setFocusProxy(report_);
+            break;
+        case TViewStyle::vsIcon:
+            icons_->setViewMode(QListView::IconMode);
+            icons_->setFlow(QListView::LeftToRight);
+            icons_->setWrapping(true);
+            icons_->setIconSize(QSize(32, 32));
+            icons_->setGridSize(QSize(100, 76));
+            icons_->setWordWrap(true);
+            icons_->setUniformItemSizes(false);
+            icons_->setSpacing(0);
+            break;
+        case TViewStyle::vsSmallIcon:
+            icons_->setViewMode(QListView::ListMode);
+            icons_->setFlow(QListView::LeftToRight);
+            icons_->setWrapping(true);
+            icons_->setIconSize(QSize(16, 16));
+            icons_->setWordWrap(false);
+            icons_->setUniformItemSizes(false);
+            icons_->setSpacing(0);
+            fitSmallIconGrid();
+            break;
+        case TViewStyle::vsList:
+            icons_->setViewMode(QListView::ListMode);
+            icons_->setFlow(QListView::TopToBottom);
+            icons_->setWrapping(true);
+            icons_->setIconSize(QSize(16, 16));
+            icons_->setGridSize(QSize());
+            icons_->setWordWrap(false);
+            icons_->setUniformItemSizes(false);
+            icons_->setSpacing(2);
+            break;
+    }
+    if (style != TViewStyle::vsReport) {
+        stack_->setCurrentWidget(icons_);
+        setFocusProxy(icons_);
+    }
+    if (hadFocus) currentView()->setFocus();
+}
+
+QAbstractItemView* TZelListView::currentView() const {
+    return style_ == TViewStyle::vsReport ? static_cast<QAbstractItemView*>(report_)
+                                          : static_cast<QAbstractItemView*>(icons_);
+}
+
+void TZelListView::editCaption(TZelListItem* item) {
+    int row = indexOf(item);
+    if (row < 0) return;
+    QAbstractItemView* v = currentView();
+    v->setFocus();
+    setSelected(item);
+    v->edit(model_->index(row, 0));
+}
+
+bool TZelListView::isEditing() const {
+    return !editor_.isNull();
+}
+
+bool TZelListView::editAllowed(int row) {
+    TZelListItem* it = item(row);
+    if (!it) return false;
+    bool allow = false;
+    if (onEditing) onEditing(it, allow);
+    return allow;
+}
+
+void TZelListView::commitEdit(int row, const QString& text) {
+    TZelListItem* it = item(row);
+    if (!it) return;
+    QString s = text;
+    if (onEdited) onEdited(it, s);
+    setCaption(it, s);
+}
+
+void TZelListView::cancelEdit(int row) {
+    TZelListItem* it = item(row);
+    if (!it) return;
+    QString s = it->caption;
+    if (onEdited) onEdited(it, s);
+    setCaption(it, s);
+}
+
+bool TZelListView::eventFilter(QObject* watched, QEvent* event) {
+    auto* editor = qobject_cast<QLineEdit*>(watched);
+    if (editor && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        QString text = ke->text();
+        if (onKeyPress && text.size() == 1 && text[0].isPrint()) {
+            QChar c = text[0];
+            onKeyPress(c);
+            if (c.isNull()) return true;
+            if (c != text[0]) {
+                editor->insert(QString(c));
+                return true;
+            }
+        }
+        return false;
+    }
+    if (editor) return false;
+    bool onViewport = watched == report_->viewport() || watched == icons_->viewport();
+    bool onView = watched == report_ || watched == icons_;
+    if (onViewport) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                QPoint pos = me->position().toPoint();
+                if (me->button() == Qt::RightButton) {
+                    // As a Windows list view does: the item under the mouse becomes the
+                    // selection, a press on empty space clears it; then the menu.
+                    QModelIndex idx = currentView()->indexAt(pos);
+                    if (idx.isValid())
+                        setSelected(item(idx.row()));
+                    else
+                        clearSelection();
+                    if (onMouseDown) onMouseDown(me->button(), pos);
+                    return true;
+                }
+                if (onMouseDown) onMouseDown(me->button(), pos);
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (onMouseMove) onMouseMove(me->buttons(), me->position().toPoint());
+                break;
+            }
+            case QEvent::MouseButtonDblClick: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (me->button() == Qt::RightButton) {
+                    // A quick second right-click is another press: the menu again.
+                    QMouseEvent press(QEvent::MouseButtonPress, me->position(),
+                                      me->globalPosition(), me->button(), me->buttons(),
+                                      me->modifiers());
+                    return eventFilter(watched, &press);
+                }
+                if (me->button() == Qt::LeftButton && onDblClick) {
+                    onDblClick();
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    } else if (onView) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (onKeyDown && onKeyDown(static_cast<QKeyEvent*>(event))) return true;
+                break;
+            case QEvent::FocusIn:
+                if (onEnter) onEnter();
+                break;
+            case QEvent::FocusOut:
+                if (onExit) onExit();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zel

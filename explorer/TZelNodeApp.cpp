@@ -1,0 +1,46 @@
+// Only three-part keys are versions; other subkeys of a product key belong to the client.
+#include "explorer/TZelNodeApp.h"
+
+#include <QTreeWidgetItem>
+#include <algorithm>
+
+#include "app/TSessionLocator.h"
+#include "explorer/TZelListView.h"
+#include "explorer/TZelNodeVer.h"
+#include "platform/registry/Registry.h"
+
+namespace zel {
+
+const TZelNodeClass& TZelNodeApp::Class() {
+    static const TZelNodeClass descriptor{"TZelNodeApp", &TZelShellNode::Class(),
+                                          &CreateNode<TZelNodeApp>, &TZelNodeApp::setupColumns,
+                                          &TZelShellNode::buildListMenu};
+    return descriptor;
+}
+
+TZelNodeApp::TZelNodeApp(TfrmZelExplorer* e, TZelTreeView* t, TZelListView* l)
+    : TZelShellNode(e, t, l) {
+    childClass = &TZelNodeVer::Class();
+    imageIndex = 1;
+    hasChildren = true;
+}
+
+void TZelNodeApp::setupColumns(TZelListView* list) {
+    TZelShellNode::setupColumns(list);
+    list->addColumn(QStringLiteral("Application"), -1);
+}
+
+void TZelNodeApp::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
+    std::string product = treeNode ? treeNode->text(0).toStdString() : caption.toStdString();
+    std::vector<std::string> names;
+    if (auto key = reg::RegKey::open(reg::Hive::current(), reg::joinPath(kRootKeyPath, product)))
+        names = key->subkeyNames();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (std::count(it->begin(), it->end(), '.') != 2) continue;
+        auto child = cls->create(explorer, treeView, listView);
+        child->caption = QStringLiteral("Version ") + QString::fromStdString(*it);
+        out.add(std::move(child));
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,38 @@
+#pragma once
+// One version of a client application: lists its sessions (never shown in the tree). Selecting
+// a version switches the explorer's session commands on; leaving it for a higher level switches
+// them off. Enumerating a version without sessions creates the session "Default" and makes it
+// the version's current session.
+#include <string>
+
+#include "explorer/TZelShellNode.h"
+
+namespace zel {
+
+class TZelNodeVer : public TZelShellNode {
+  public:
+    TZelNodeVer(TfrmZelExplorer* explorer, TZelTreeView* tree, TZelListView* list);
+    ~TZelNodeVer() override;
+    static const TZelNodeClass& Class();
+    const TZelNodeClass& nodeClass() const override { return Class(); }
+    static void setupColumns(TZelListView* list);
+    void enumChildren(const TZelNodeClass* childClass, TZelObjectCollection& children) override;
+    void startDrag() override;
+    void selectNode(QObject* sender, QTreeWidgetItem* node) override;
+    void nodeLeaving(QObject* sender, QTreeWidgetItem* oldNode, bool& allowChange,
+                     QTreeWidgetItem* newNode) override;
+
+    // Location of a version's tree node: the product key (the parent node's text, or the
+    // locator's product key at the root) and the version key (the caption without "Version ",
+    // or the locator's version key at the root).
+    static std::string productKeyOf(const QTreeWidgetItem* versionNode, const TfrmZelExplorer* e);
+    static std::string versionKeyOf(const QTreeWidgetItem* versionNode, const TfrmZelExplorer* e);
+    static std::string sessionsKeyOf(const std::string& product, const std::string& version);
+    static std::string productRegKeyOf(const std::string& product);
+    // "CurrentSession" of the version ("" when missing or not text).
+    static std::string currentSessionOf(const std::string& product, const std::string& version);
+    // Writes the list's column widths 0 to 4 into the explorer's context file.
+    static void saveColumnWidths(TfrmZelExplorer* explorer, TZelListView* list);
+};
+
+}  // namespace zel

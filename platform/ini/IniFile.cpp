@@ -1,0 +1,228 @@
+// The context files are small and shared by several windows, so the whole file is read into
+// memory on open and written back as a whole: each window changes only its own section, and the
+// rename in save() keeps the other sections intact when the disk fills or the process dies.
+#include "platform/ini/IniFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string oneLine(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::string(trim(out));
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    try {
+        std::ifstream in(path_, std::ios::binary);
+        if (!in) return;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return;
+        parse(text);
+    } catch (...) {
+        sections_.clear();
+    }
+}
+
+IniFile IniFile::fromText(std::string_view text) {
+    IniFile f;
+    f.parse(text);
+    return f;
+}
+
+void IniFile::parse(std::string_view text) {
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            size_t close = line.find(']');
+            if (close == std::string_view::npos) {
+                current = nullptr;
+                continue;
+            }
+            current = &section(trim(line.substr(1, close - 1)));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos || current == nullptr) continue;
+        std::string_view key = trim(line.substr(0, eq));
+        if (key.empty()) continue;
+        bool known = false;
+        for (const auto& e : current->entries)
+            if (sameName(e.key, key)) known = true;
+        if (!known) current->entries.push_back({std::string(key), oneLine(line.substr(eq + 1))});
+    }
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    name = trim(name);
+    for (const auto& s : sections_)
+        if (sameName(s.name, name)) return &s;
+    return nullptr;
+}
+
+IniFile::Section& IniFile::section(std::string_view name) {
+    name = trim(name);
+    for (auto& s : sections_)
+        if (sameName(s.name, name)) return s;
+    sections_.push_back({std::string(name), {}});
+    return sections_.back();
+}
+
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
+    const Section* s = findSection(section);
+    if (!s) return std::nullopt;
+    key = trim(key);
+    for (const auto& e : s->entries)
+        if (sameName(e.key, key)) return e.value;
+    return std::nullopt;
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view fallback) const {
+    auto v = value(section, key);
+    return v ? *v : std::string(fallback);
+}
+
+std::optional<int> IniFile::parseInteger(std::string_view text) {
+    text = trim(text);
+    if (text.empty()) return std::nullopt;
+    bool negative = false;
+    size_t i = 0;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size()) return std::nullopt;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
+    }
+    if (negative) n = -n;
+    if (n > INT_MAX || n < INT_MIN) return std::nullopt;
+    return static_cast<int>(n);
+}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const {
+    auto v = value(section, key);
+    if (!v) return fallback;
+    auto n = parseInteger(*v);
+    return n ? *n : fallback;
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
+    return readInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(std::string_view sectionName, std::string_view key,
+                          std::string_view text) {
+    key = trim(key);
+    if (key.empty() || trim(sectionName).empty()) return;
+    Section& s = section(sectionName);
+    for (auto& e : s.entries) {
+        if (sameName(e.key, key)) {
+            e.value = oneLine(text);
+            return;
+        }
+    }
+    s.entries.push_back({std::string(key), oneLine(text)});
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, int number) {
+    writeString(section, key, std::to_string(number));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool flag) {
+    writeString(section, key, flag ? "1" : "0");
+}
+
+std::vector<std::string> IniFile::sectionNames() const {
+    std::vector<std::string> out;
+    for (const auto& s : sections_) out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string> IniFile::keyNames(std::string_view section) const {
+    std::vector<std::string> out;
+    if (const Section* s = findSection(section))
+        for (const auto& e : s->entries) out.push_back(e.key);
+    return out;
+}
+
+std::string IniFile::text() const {
+    std::string out;
+    for (const auto& s : sections_) {
+        out += "[" + s.name + "]\r\n";
+        for (const auto& e : s.entries) out += e.key + "=" + e.value + "\r\n";
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool IniFile::save() const {
+    if (path_.empty()) return false;
+    std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    try {
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            if (!out) return false;
+            out << text();
+            out.flush();
+            if (!out) {
+                std::remove(tmp.c_str());
+                return false;
+            }
+        }
+        if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+        return true;
+    } catch (...) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+}
+
+}  // namespace zel
