@@ -14,6 +14,7 @@
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
+#include "explorer/TfrmZelExplorer.h"
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/qt/QtUiServices.h"
@@ -106,8 +107,9 @@ TAppPathEngine::Inputs AppPathInputs(const std::vector<std::string>& arguments) 
 }
 
 std::unique_ptr<QWidget> openMainWindow(const TSessionLocator& locator, RootNodeClass level) {
-    // Placeholder until the explorer (TfrmZelExplorer with the root node class) and the
-    // Properties dialog (TfrmConfigure on the locator's session) are wired in here.
+    // With a root node class the explorer opens at that level. Without one the Properties dialog
+    // of the locator's session belongs here; until it exists a plain window names the session.
+    if (auto explorer = openExplorer(locator, level)) return explorer;
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("placeholderMainWindow"));
     window->setWindowTitle(QString::fromLatin1(kTitle));
