@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "explorer/TfrmZelExplorer.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/registry/Registry.h"
 #include "store/ProgramSettings.h"
@@ -14,6 +15,7 @@
 #include "support/TempDir.h"
 
 using namespace zel;
+using zel::reg::RegKey;
 
 namespace {
 
@@ -68,12 +70,22 @@ TEST(AppStartup, HelpAndVersionNeedNothingButTheProgramFile) {
     EXPECT_FALSE(InfoArgumentsText({}));
 }
 
-TEST(AppStartup, PlaceholderWindowShowsTheLevel) {
+TEST_F(ModulesTest, MainWindowIsTheExplorerAtItsLevelOrTheSessionWindow) {
+    RegKey::create(reg::Hive::current(), "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions");
     auto loc = TSessionLocator::fromArguments({"qmv", "3.1.0"});
-    auto window = openMainWindow(loc, RootNodeClass::TZelNodeVer);
+    for (auto level :
+         {RootNodeClass::TZelNodeProduct, RootNodeClass::TZelNodeApp, RootNodeClass::TZelNodeVer}) {
+        auto window = openMainWindow(loc, level);
+        EXPECT_NE(qobject_cast<TfrmZelExplorer*>(window.get()), nullptr)
+            << RootNodeClassName(level);
+    }
+
+    // The session level: until the Properties dialog exists, a plain window names the session.
+    auto session = TSessionLocator::fromArguments({"qmv", "3.1.0", "Prod"});
+    auto window = openMainWindow(session, RootNodeClass::None);
+    EXPECT_EQ(qobject_cast<TfrmZelExplorer*>(window.get()), nullptr);
     auto* label = window->findChild<QLabel*>("lblLevel");
     ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->text().contains("version level"));
-    EXPECT_TRUE(label->text().contains("QMV"));
+    EXPECT_TRUE(label->text().contains("Prod"));
     EXPECT_EQ(window->windowTitle(), "ZEL Session Manager");
 }
