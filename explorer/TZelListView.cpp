@@ -341,6 +341,14 @@ void TZelListView::setCaption(TZelListItem* item, const QString& caption) {
     if (sortByCaption_) model_->sortRows(true);
 }
 
+void TZelListView::setImageIndex(TZelListItem* item, int imageIndex) {
+    if (!item || item->imageIndex == imageIndex) return;
+    item->imageIndex = imageIndex;
+    if (updating_) return;
+    int row = indexOf(item);
+    if (row >= 0) model_->rowChanged(row);
+}
+
 int TZelListView::count() const {
     return static_cast<int>(model_->rows.size());
 }

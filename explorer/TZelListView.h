@@ -70,6 +70,8 @@ class TZelListView : public QWidget {
     TZelListItem* addItem(const QString& caption, int imageIndex, TZelShellNode* data);
     void setSubItems(TZelListItem* item, const QStringList& subItems);
     void setCaption(TZelListItem* item, const QString& caption);
+    // Changes an item's picture and shows it at once.
+    void setImageIndex(TZelListItem* item, int imageIndex);
     int count() const;
     TZelListItem* item(int row) const;
     int indexOf(const TZelListItem* item) const;

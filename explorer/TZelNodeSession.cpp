@@ -231,12 +231,7 @@ void TZelNodeSession::buildListMenu(QObject* sender, QMenu* menu) {
     newSep->setVisible(!hasSelection);
 
     QTreeWidgetItem* versionNode = versionNodeOf(e);
-    QString format;
-    if (versionNode && versionNode->parent())
-        format = QStringLiteral("ZEL") +
-                 QString::fromStdString(TZelNodeVer::productKeyOf(versionNode, e));
-    else if (e)
-        format = QString::fromStdString(e->locator().internalName());
+    const QString format = QString::fromStdString(TZelNodeVer::sessionFormatOf(versionNode, e));
     QAction* paste = add(QStringLiteral("&Paste"), &TfrmZelExplorer::pasteSession);
     paste->setEnabled(offersFormat(QApplication::clipboard()->mimeData(), format));
 

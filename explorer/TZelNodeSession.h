@@ -21,6 +21,30 @@ class TZelNodeSession : public TZelShellNode {
     void itemEdited(QObject* sender, TZelListItem* item, QString& text) override;
     void openItem(QObject* sender, TZelListItem* item) override;
 
+    // The session commands. newSession and pasteSession act on the explorer's selected version
+    // and need no session; the others act on this session. New, paste and delete end with the
+    // explorer's Refresh, which frees this object: nothing touches it after that. Registry and
+    // file errors raise (the explorer reports them); the user's cancel returns quietly.
+    static void newSession(TfrmZelExplorer* explorer);
+    static void pasteSession(TfrmZelExplorer* explorer);
+    void deleteSession();
+    void setDefaultSession();
+    void copySession();
+    void exportSession();
+    // Never raises and shows nothing of its own; the temporary file is always removed.
+    void mailSession();
+
+    // Del while a caption is edited: removes the selection, else the character after the caret,
+    // of the caption editor. false when no caption is being edited.
+    static bool deleteInCaptionEditor(TZelListView* list);
+    // "New Session #" + the smallest n >= 1 for which the sessions key has no such session.
+    static std::string freeNewSessionName(const std::string& sessionsKey);
+    // The subject and body of the message that carries a session (attachment named A).
+    static std::string mailSubject(const std::string& product, const std::string& version,
+                                   const std::string& attachmentName);
+    static std::string mailBody(const std::string& product, const std::string& version,
+                                const std::string& attachmentName);
+
     // Drops a typed "/", "\" or a character of code 128 and above.
     static void filterNameKey(QChar& key);
 

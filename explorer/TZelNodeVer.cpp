@@ -3,6 +3,7 @@
 // sessions of one enumeration, and a version may hold thousands of sessions.
 #include "explorer/TZelNodeVer.h"
 
+#include <QAbstractItemView>
 #include <QTreeWidgetItem>
 #include <filesystem>
 
@@ -15,6 +16,8 @@
 #include "platform/registry/Registry.h"
 #include "store/RegistryRoutines.h"
 #include "store/TRegIniFile.h"
+#include "transfer/RegistryExport.h"
+#include "transfer/qt/TZelSessionMimeData.h"
 
 namespace zel {
 
@@ -99,6 +102,30 @@ std::string TZelNodeVer::currentSessionOf(const std::string& product, const std:
     return v->text();
 }
 
+std::string TZelNodeVer::sessionFormatOf(const QTreeWidgetItem* node, const TfrmZelExplorer* e) {
+    if (node && node->parent()) return "ZEL" + productKeyOf(node, e);
+    return e ? e->locator().internalName() : std::string();
+}
+
+std::string TZelNodeVer::SessionScope::sessionKeyPath(const std::string& name) const {
+    return zel::sessionKeyPath(product, version, name);
+}
+
+std::optional<TZelNodeVer::SessionScope> TZelNodeVer::sessionScope(const TfrmZelExplorer* e) {
+    if (!e || !e->tvMain) return std::nullopt;
+    QTreeWidgetItem* node = e->tvMain->currentItem();
+    TZelShellNode* obj = TfrmZelExplorer::nodeObjectOf(node);
+    if (!obj || !obj->nodeClass().inheritsFrom(Class())) return std::nullopt;
+    SessionScope s;
+    s.product = productKeyOf(node, e);
+    s.version = versionKeyOf(node, e);
+    if (s.product.empty() || s.version.empty()) return std::nullopt;
+    s.sessionsKey = sessionsKeyOf(s.product, s.version);
+    s.versionKey = reg::joinPath(productRegKeyOf(s.product), s.version);
+    s.formatName = sessionFormatOf(node, e);
+    return s;
+}
+
 void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
     auto hive = reg::Hive::current();
     std::string product = productKeyOf(treeNode, explorer);
@@ -139,7 +166,14 @@ void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& o
 }
 
 void TZelNodeVer::startDrag() {
-    // Dragging a session out of the list comes with the session commands.
+    TZelListItem* item = listView ? listView->selected() : nullptr;
+    if (!item || !explorer || !explorer->dragLoop) return;
+    auto scope = sessionScope(explorer);
+    if (!scope) return;
+    // The data object reads the registry only when the drop target asks for a format.
+    explorer->dragLoop(
+        listView->currentView()->viewport(),
+        newSessionMimeData(scope->sessionKeyPath(item->caption.toStdString()), scope->formatName));
 }
 
 void TZelNodeVer::selectNode(QObject* sender, QTreeWidgetItem* node) {

@@ -3,6 +3,7 @@
 // a version switches the explorer's session commands on; leaving it for a higher level switches
 // them off. Enumerating a version without sessions creates the session "Default" and makes it
 // the version's current session.
+#include <optional>
 #include <string>
 
 #include "explorer/TZelShellNode.h"
@@ -31,6 +32,24 @@ class TZelNodeVer : public TZelShellNode {
     static std::string productRegKeyOf(const std::string& product);
     // "CurrentSession" of the version ("" when missing or not text).
     static std::string currentSessionOf(const std::string& product, const std::string& version);
+    // The private clipboard format name of the version's product: "ZEL" + the product key, or,
+    // when the version is the tree's root, the locator's internal name.
+    static std::string sessionFormatOf(const QTreeWidgetItem* versionNode,
+                                       const TfrmZelExplorer* e);
+
+    // Where the session commands act: the explorer's selected version. None when the selected
+    // tree node is not a version (the commands are off then).
+    struct SessionScope {
+        std::string product;      // P
+        std::string version;      // V
+        std::string sessionsKey;  // the "Sessions" key of the version
+        std::string versionKey;   // the version's key, which holds "CurrentSession"
+        std::string formatName;   // the product's private clipboard format name
+        // "\Software\...\Sessions\" + name.
+        std::string sessionKeyPath(const std::string& name) const;
+    };
+    static std::optional<SessionScope> sessionScope(const TfrmZelExplorer* e);
+
     // Writes the list's column widths 0 to 4 into the explorer's context file.
     static void saveColumnWidths(TfrmZelExplorer* explorer, TZelListView* list);
 };

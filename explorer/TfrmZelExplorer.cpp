@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@
 #include "platform/UiServices.h"
 #include "platform/ini/IniFile.h"
 #include "platform/qt/ImageLibrary.h"
+#include "transfer/Mail.h"
 
 namespace zel {
 
@@ -212,7 +214,13 @@ void TfrmZelExplorer::FormCreate() {
     OnCtxSave = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxSave(ini); };
     OnCtxLoad = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxLoad(ini); };
     popupMenu = [](QMenu* menu, QPoint pos) { menu->exec(pos); };
-    mapiInstalled = [] { return false; };
+    // Asked each time a version is selected: the default mail client may change meanwhile.
+    mapiInstalled = [] { return zel::mapiInstalled(); };
+    dragLoop = [](QWidget* source, QMimeData* data) {
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    };
 }
 
 void TfrmZelExplorer::buildMenus() {
@@ -615,14 +623,50 @@ void TfrmZelExplorer::switchSessionCommands(bool on) {
     wire(editShiftIns_, on, &TfrmZelExplorer::pasteSession);
 }
 
-// The session commands arrive with the next step of the explorer; until then they do nothing.
-void TfrmZelExplorer::newSession() {}
-void TfrmZelExplorer::deleteSession() {}
-void TfrmZelExplorer::setDefaultSession() {}
-void TfrmZelExplorer::copySession() {}
-void TfrmZelExplorer::pasteSession() {}
-void TfrmZelExplorer::exportSession() {}
-void TfrmZelExplorer::mailSession() {}
+namespace {
+
+// The session object of the list's selected item (none without a selection or at other levels).
+TZelNodeSession* selectedSession(const TZelListView* list) {
+    TZelListItem* item = list ? list->selected() : nullptr;
+    return item ? dynamic_cast<TZelNodeSession*>(item->data) : nullptr;
+}
+
+}  // namespace
+
+void TfrmZelExplorer::newSession() {
+    guarded([&] { TZelNodeSession::newSession(this); });
+}
+
+void TfrmZelExplorer::pasteSession() {
+    guarded([&] { TZelNodeSession::pasteSession(this); });
+}
+
+void TfrmZelExplorer::deleteSession() {
+    // Del while a caption is edited belongs to the edit box, whatever is selected.
+    if (TZelNodeSession::deleteInCaptionEditor(lvMain)) return;
+    if (TZelNodeSession* s = selectedSession(lvMain)) guarded([&] { s->deleteSession(); });
+}
+
+void TfrmZelExplorer::setDefaultSession() {
+    if (TZelNodeSession* s = selectedSession(lvMain)) guarded([&] { s->setDefaultSession(); });
+}
+
+void TfrmZelExplorer::copySession() {
+    if (TZelNodeSession* s = selectedSession(lvMain)) guarded([&] { s->copySession(); });
+}
+
+void TfrmZelExplorer::exportSession() {
+    if (TZelNodeSession* s = selectedSession(lvMain)) guarded([&] { s->exportSession(); });
+}
+
+void TfrmZelExplorer::mailSession() {
+    TZelNodeSession* s = selectedSession(lvMain);
+    if (!s) {
+        uiServices().beep();
+        return;
+    }
+    s->mailSession();
+}
 
 void TfrmZelExplorer::showEvent(QShowEvent* event) {
     TZelCtxForm::showEvent(event);

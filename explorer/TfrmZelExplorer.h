@@ -27,6 +27,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
@@ -54,9 +55,12 @@ class TfrmZelExplorer : public TZelCtxForm {
 
     // Switches the session commands (menus, buttons) on or off.
     void switchSessionCommands(bool on);
-    // Whether Simple MAPI is installed (decides "&Email To..."); false until mail support is
-    // wired in.
+    // Whether Simple MAPI is installed (decides "&Email To..." of the File menu and the toolbar);
+    // the mail layer's answer unless replaced.
     std::function<bool()> mapiInstalled;
+    // Runs the drag loop for data dragged out of the list (copy the only effect; the outcome is
+    // not used). Takes ownership of data. Tests may replace it.
+    std::function<void(QWidget* source, QMimeData* data)> dragLoop;
     // Shows a context menu and returns when it has closed.
     std::function<void(QMenu* menu, QPoint globalPos)> popupMenu;
 
@@ -142,7 +146,8 @@ class TfrmZelExplorer : public TZelCtxForm {
     void mnuViewTreeClick();
     void lvMainDblClick();
 
-    // Session commands; their behaviour comes with the session commands.
+    // Session commands of the menus and buttons: New and Paste act on the selected version, the
+    // others on the list's selected session (nothing without one; "Email To" beeps).
     void newSession();
     void deleteSession();
     void setDefaultSession();

@@ -100,15 +100,19 @@ bool pasteSessionRecordBlock(reg::RegKey sessionKey, const uint8_t* data, size_t
     try {
         records = parseSessionRecordBlock(data, size);
     } catch (const RecordBlockError& e) {
-        uiServices().messageBox("Error",
-                                std::string("Session Paste Error:\r\nThe session data on the "
-                                            "clipboard is damaged (") +
-                                    e.what() + "); nothing was pasted.",
-                                MsgIcon::error, MsgButtons::ok);
+        reportDamagedRecordBlock(e);
         return false;
     }
     writeSessionRecords(sessionKey, records);
     return true;
+}
+
+void reportDamagedRecordBlock(const RecordBlockError& error) {
+    uiServices().messageBox("Error",
+                            std::string("Session Paste Error:\r\nThe session data on the "
+                                        "clipboard is damaged (") +
+                                error.what() + "); nothing was pasted.",
+                            MsgIcon::error, MsgButtons::ok);
 }
 
 }  // namespace zel

@@ -41,5 +41,7 @@ struct SessionRecords {
 SessionRecords parseSessionRecordBlock(const uint8_t* data, size_t size);
 void writeSessionRecords(reg::RegKey sessionKey, const SessionRecords& records);
 bool pasteSessionRecordBlock(reg::RegKey sessionKey, const uint8_t* data, size_t size);
+// Shows the "Session Paste Error:" message for a block that failed its checks.
+void reportDamagedRecordBlock(const RecordBlockError& error);
 
 }  // namespace zel

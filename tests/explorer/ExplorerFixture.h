@@ -21,8 +21,10 @@
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/registry/Registry.h"
+#include "support/RecordingMailBackend.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
+#include "transfer/Mail.h"
 
 // Readable failures for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -52,12 +54,15 @@ class ExplorerTest : public ::testing::Test {
         own.setProductVersion("3.1.0.1");
         own.setFileDescription("ZEL Session Manager");
         zel::SetOwnVersionInfo(own);
+        // No mail system unless a test installs one: the machine's own must not decide.
+        zel::setMapiBackend(&mail);
     }
     void TearDown() override {
         for (const auto& m : ui.messages) std::cerr << "message: " << m.text << "\n";
         explorer.reset();
         zel::reg::Hive::setCurrent(nullptr);
         zel::SetCacheDirectory("");
+        zel::setMapiBackend(nullptr);
     }
 
     void addSession(const std::string& product, const std::string& version, const std::string& name,
@@ -146,6 +151,7 @@ class ExplorerTest : public ::testing::Test {
     static void pump() { QCoreApplication::processEvents(); }
 
     TempDir dir;
+    RecordingMailBackend mail;
     std::shared_ptr<zel::reg::Hive> hive;
     ScriptedUiServices ui;
     zel::TSessionLocator locator;

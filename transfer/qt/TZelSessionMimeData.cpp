@@ -116,16 +116,21 @@ std::shared_ptr<TZelConfigDragDataObject> makeObject(const std::string& keyPath,
 
 }  // namespace
 
+TZelSessionMimeData* newSessionMimeData(const std::string& keyPath, const std::string& formatName,
+                                        std::shared_ptr<reg::Hive> hive) {
+    return new TZelSessionMimeData(makeObject(keyPath, formatName, std::move(hive)));
+}
+
 void copySessionToClipboard(const std::string& keyPath, const std::string& formatName,
                             std::shared_ptr<reg::Hive> hive) {
-    auto* data = new TZelSessionMimeData(makeObject(keyPath, formatName, std::move(hive)));
-    QApplication::clipboard()->setMimeData(data);
+    QApplication::clipboard()->setMimeData(
+        newSessionMimeData(keyPath, formatName, std::move(hive)));
 }
 
 void dragSession(QWidget* source, const std::string& keyPath, const std::string& formatName,
                  std::shared_ptr<reg::Hive> hive) {
     auto* drag = new QDrag(source);
-    drag->setMimeData(new TZelSessionMimeData(makeObject(keyPath, formatName, std::move(hive))));
+    drag->setMimeData(newSessionMimeData(keyPath, formatName, std::move(hive)));
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

@@ -46,6 +46,11 @@ class TZelSessionMimeData final : public QMimeData {
     mutable std::string folder_;  // this object's folder inside the private temporary folder
 };
 
+// A new adapter for the session's data object, with the logon flag read from "ExportLogonInfo"
+// now; the caller owns it until it hands it to Qt (clipboard or drag). On the program's hive
+// unless one is given.
+TZelSessionMimeData* newSessionMimeData(const std::string& keyPath, const std::string& formatName,
+                                        std::shared_ptr<reg::Hive> hive = nullptr);
 // Copy: puts a data object for the session on the system clipboard, with the logon flag read
 // from "ExportLogonInfo" now. On the program's hive unless one is given.
 void copySessionToClipboard(const std::string& keyPath, const std::string& formatName,
