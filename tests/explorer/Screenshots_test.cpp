@@ -1,6 +1,7 @@
 // Renders the explorer in each view style to PNG files for a person to look at. Runs only when
 // ZEL_SCREENSHOT_DIR names a folder.
 #include <QDir>
+#include <QLineEdit>
 #include <QToolBar>
 
 #include "explorer/TToolBarOptions.h"
@@ -58,4 +59,35 @@ TEST_F(ExplorerTest, Screenshots) {
     explorer->mnuViewLargeIcons->trigger();
     pump();
     explorer->grab().save(out + "/explorer_versions_large.png");
+}
+
+// The explorer on a registry prepared outside (ZEL_DEMO_REGISTRY, for example the sample
+// registry imported with zelsession) after New and Set As Default, for a person to look at.
+TEST_F(ExplorerTest, ScreenshotAfterNewAndSetAsDefault) {
+    const QString out = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
+    const QString demo = qEnvironmentVariable("ZEL_DEMO_REGISTRY");
+    if (out.isEmpty() || demo.isEmpty())
+        GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR and ZEL_DEMO_REGISTRY to render this screenshot";
+    QDir().mkpath(out);
+    zel::ImageLibrary::instance().load(QStringLiteral(ZEL_BINARY_DIR "/zelimg.dll"));
+    hive = zel::reg::Hive::open(demo.toStdString());
+    zel::reg::Hive::setCurrent(hive);
+
+    open(zel::TZelNodeProduct::Class());
+    explorer->resize(760, 420);
+    QTreeWidgetItem* qmv = child(root(), "QMV");
+    select(qmv);
+    select(child(qmv, "Version 3.1.0"));
+    explorer->tbbNew->trigger();  // the new session's rename starts at once
+    auto* edit = qobject_cast<QLineEdit*>(list()->editor());
+    ASSERT_TRUE(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "Night Shift");
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+    list()->clearSelection();
+    list()->setSelected(list()->findCaption("Night Shift"));
+    zel::TfrmZelExplorer::findMenuItem(explorer->mnuFile, "Set As De&fault")->trigger();
+    pump();
+    explorer->grab().save(out + "/explorer_new_and_default.png");
 }
