@@ -598,7 +598,8 @@ void TfrmZelExplorer::switchSessionCommands(bool on) {
     QAction* setDefault = findMenuItem(mnuFile, QStringLiteral("Set As De&fault"));
     QAction* copy = findMenuItem(mnuEdit, QStringLiteral("&Copy"));
     QAction* paste = findMenuItem(mnuEdit, QStringLiteral("&Paste"));
-    const bool mapi = on && mapiInstalled && mapiInstalled();
+    if (on && !mapiAnswer_) mapiAnswer_ = mapiInstalled && mapiInstalled();
+    const bool mapi = on && *mapiAnswer_;
     int n = 0;
     auto wire = [&](QAction* a, bool enabled, void (TfrmZelExplorer::*slot)()) {
         if (!a) return;
@@ -805,12 +806,18 @@ void TfrmZelExplorer::keyPressEvent(QKeyEvent* event) {
     TZelCtxForm::keyPressEvent(event);
 }
 
+void TfrmZelExplorer::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) mapiAnswer_.reset();
+    TZelCtxForm::changeEvent(event);
+}
+
 void TfrmZelExplorer::tbbUpClick() {
     QTreeWidgetItem* current = tvMain->currentItem();
     if (current && current->parent()) tvMain->setCurrentItem(current->parent());
 }
 
 void TfrmZelExplorer::tbbRefreshClick() {
+    mapiAnswer_.reset();
     std::vector<int> widths;
     for (int c = 0; c < lvMain->columnCount(); ++c) widths.push_back(lvMain->columnWidth(c));
     TZelListItem* sel = lvMain->selected();

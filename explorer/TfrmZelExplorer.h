@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Startup.h"
@@ -56,7 +57,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     // Switches the session commands (menus, buttons) on or off.
     void switchSessionCommands(bool on);
     // Whether Simple MAPI is installed (decides "&Email To..." of the File menu and the toolbar);
-    // the mail layer's answer unless replaced.
+    // the mail layer's answer unless replaced. Asking may start a program, so the answer is kept
+    // until the window is activated again or refreshed (the user may have changed the default
+    // mail client meanwhile).
     std::function<bool()> mapiInstalled;
     // Runs the drag loop for data dragged out of the list (copy the only effect; the outcome is
     // not used). Takes ownership of data. Tests may replace it.
@@ -160,6 +163,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -197,6 +201,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     int helpContext_ = 518;
     int treeWidth_ = 185;
     bool closing_ = false;
+    std::optional<bool> mapiAnswer_;
     QAction* editCtrlIns_ = nullptr;
     QAction* editShiftIns_ = nullptr;
     QMetaObject::Connection cmdConnections_[12];

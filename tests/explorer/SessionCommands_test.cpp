@@ -486,3 +486,25 @@ TEST_F(SessionCommandsTest, CopyAndDragGiveFileManagersTheRegFileWithItsAclTempl
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     checkFile(dragged.get());
 }
+
+TEST_F(SessionCommandsTest, MailClientIsAskedAgainOnlyAfterRefreshOrActivation) {
+    sampleData();
+    open(zel::TZelNodeProduct::Class());
+    explorer->activateWindow();
+    pump();
+    int asked = 0;
+    explorer->mapiInstalled = [&] {
+        ++asked;
+        return true;
+    };
+    QTreeWidgetItem* qmv = child(root(), "QMV");
+    select(qmv);
+    select(child(qmv, "Version 3.1.0"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(explorer->tbbSendTo->isEnabled());
+    select(child(qmv, "Version 2.0.0"));
+    EXPECT_EQ(asked, 1);
+    explorer->tbbRefresh->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(explorer->tbbSendTo->isEnabled());
+}
