@@ -3,6 +3,7 @@
 // output to `out` and its diagnostics to `err`, and returns the exit status. None raises: every
 // failure becomes a message on `err` and a status.
 #include <iosfwd>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ enum ExitStatus : int {
 // The whole program: argv[1..] in, exit status out.
 int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err);
 
-// zelsession import FILE [--dry-run]
+// zelsession import FILE [--dry-run | --ask]
 int runImport(const Args& args, std::ostream& out, std::ostream& err);
+// Where `import --ask` reads its answer (standard input unless a test sets another stream).
+void setImportAnswers(std::istream* in);
 extern const char* const kImportUsage;
 
 // zelsession list [PRODUCT [VERSION]]

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 
 #include "cli/Commands.h"
@@ -17,13 +18,15 @@
 namespace zel::cli {
 
 const char* const kImportUsage =
-    "  zelsession import FILE [--dry-run]\n"
+    "  zelsession import FILE [--dry-run | --ask]\n"
     "      Adds the keys and values of the registry file FILE (\"REGEDIT4\" text, or\n"
     "      \"Windows Registry Editor Version 5.00\" text in UTF-16 or UTF-8): keys, deleted\n"
     "      keys [-...], text, dword:, hex: and hex(n): values, deleted values (=-). Only keys\n"
     "      at or below HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc. are accepted; a file\n"
     "      that touches anything else is refused whole. All or nothing. Prints each change;\n"
-    "      with --dry-run prints what would change and writes nothing.\n";
+    "      with --dry-run prints what would change and writes nothing; with --ask prints what\n"
+    "      would change and imports only when the answer is yes (the desktop opens mailed\n"
+    "      \".reg\" attachments this way).\n";
 
 namespace {
 
@@ -79,11 +82,23 @@ class ScratchFolder {
     std::string path_;
 };
 
+std::istream* answers = &std::cin;
+
+bool answeredYes(std::istream& in) {
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    size_t b = line.find_first_not_of(" \t\r");
+    return b != std::string::npos && (line[b] == 'y' || line[b] == 'Y');
+}
+
 }  // namespace
+
+void setImportAnswers(std::istream* in) { answers = in ? in : &std::cin; }
 
 int runImport(const Args& args, std::ostream& out, std::ostream& err) {
     std::string file;
     bool dryRun = false;
+    bool ask = false;
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             out << "Usage:\n" << kImportUsage;
@@ -91,6 +106,8 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         }
         if (a == "--dry-run" || a == "-n") {
             dryRun = true;
+        } else if (a == "--ask") {
+            ask = true;
         } else if (!a.empty() && a[0] == '-') {
             err << "zelsession import: unknown option \"" << a << "\"\n" << kImportUsage;
             return exitUsage;
@@ -104,6 +121,10 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (file.empty()) {
         err << "zelsession import: no FILE given\n" << kImportUsage;
+        return exitUsage;
+    }
+    if (dryRun && ask) {
+        err << "zelsession import: --dry-run and --ask exclude each other\n" << kImportUsage;
         return exitUsage;
     }
 
@@ -128,7 +149,24 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         } else {
             hive = reg::Hive::open(registry);
         }
+        if (ask) {
+            // Show what the file would change, then apply it only on a yes.
+            auto preview = applyRegFile(hive, parsed, true);
+            for (const auto& c : preview) out << describeChange(c) << "\n";
+            if (preview.empty()) {
+                out << "Nothing to change: " << registry << " already holds everything in "
+                    << file << ".\n";
+                return exitOk;
+            }
+            out << "Import these " << preview.size() << " change(s) into " << registry
+                << "? [y/N] " << std::flush;
+            if (!answeredYes(*answers)) {
+                out << "\nNothing was imported.\n";
+                return exitRefused;
+            }
+        }
         auto changes = applyRegFile(hive, parsed, dryRun);
+        if (ask) out << "\n";
         for (const auto& c : changes) out << describeChange(c) << "\n";
         if (dryRun) {
             out << "Dry run: " << changes.size() << " change(s) would be made to " << registry

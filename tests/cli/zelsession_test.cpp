@@ -131,3 +131,28 @@ TEST_F(Zelsession, RefusedInputExitsOneAndWritesNothing) {
 }
 
 }  // namespace
+
+TEST_F(Zelsession, AskShowsTheChangesAndImportsOnlyOnYes) {
+    const std::string file = write(
+        "mailed.reg",
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\Prod]\r\n"
+        "\"Server\"=\"$ZGW1\"\r\n");
+    const std::string key = "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\Prod";
+    for (const char* answer : {"n\n", "", "  no\n"}) {
+        std::istringstream in(answer);
+        zel::cli::setImportAnswers(&in);
+        Outcome r = run({"import", "--ask", file});
+        EXPECT_EQ(r.status, 1) << answer;
+        EXPECT_NE(r.out.find("? [y/N]"), std::string::npos);
+        EXPECT_NE(r.out.find("Nothing was imported"), std::string::npos);
+        EXPECT_FALSE(Hive::open(registry)->keyExists(key)) << answer;
+    }
+    std::istringstream yes(" y\n");
+    zel::cli::setImportAnswers(&yes);
+    Outcome r = run({"import", file, "--ask"});
+    zel::cli::setImportAnswers(nullptr);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("added value \"Server\""), std::string::npos) << r.out;
+    EXPECT_EQ(RegKey::open(Hive::open(registry), key)->value("Server")->text(), "$ZGW1");
+    EXPECT_EQ(run({"import", file, "--ask", "--dry-run"}).status, 2);
+}
