@@ -419,6 +419,11 @@ class Parser {
                 throw RegFileError(line, "expected \":\" after hex or hex(type)");
             }
             readHexList(rest.substr(1), line, lines, op.data);
+            // Client applications read a REG_DWORD as exactly four bytes; any other length would
+            // store a number nobody can read back.
+            if (op.type == reg::regDword && op.data.size() != 4) {
+                throw RegFileError(line, "a hex(4) value (REG_DWORD) must hold exactly 4 bytes");
+            }
             if (op.type == reg::regSz || op.type == reg::regExpandSz ||
                 op.type == reg::regMultiSz) {
                 op.data = hexTextToHive(op.type, op.data, format_, line);

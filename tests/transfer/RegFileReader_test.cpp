@@ -156,6 +156,7 @@ TEST(RegFileReader, BadInputNamesTheLine) {
         {head + "\"a\"=hex(:00\r\n", 4, "type"},
         {head + "\"a\"=hex(123456789):00\r\n", 4, "type"},
         {head + "\"a\"=hex;00\r\n", 4, "expected \":\""},
+        {head + "\"a\"=hex(4):61,00,00\r\n", 4, "exactly 4 bytes"},
         {head + "\"a\"=str:x\r\n", 4, "unrecognised"},
         {head + std::string("\"a\"=\"b\0c\"\r\n", 11), 4, "NUL"},
         {head + "\"" + std::string(16384, 'n') + "\"=\"b\"\r\n", 4, "16383"},
