@@ -23,8 +23,9 @@ if command -v clang++ >/dev/null; then
     name=$(basename "$f" _fuzz)
     work=$(mktemp -d)
     cp -r "$root/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+    # A fixed seed keeps the suite repeatable; longer free runs are for hunting.
     echo "fuzz: $name (20 s)"
-    "$f" -max_total_time=20 -print_final_stats=0 "$work" 2>"$work.log" >/dev/null || {
+    "$f" -seed=1 -max_total_time=20 -print_final_stats=0 "$work" 2>"$work.log" >/dev/null || {
       tail -n 40 "$work.log"; echo "fuzz: $name failed" >&2; exit 1; }
     rm -rf "$work" "$work.log"
   done
