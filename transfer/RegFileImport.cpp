@@ -13,22 +13,6 @@ namespace {
 
 constexpr std::string_view kCurrentUser = "HKEY_CURRENT_USER";
 
-// Folds a name the way the hive compares names (ASCII and the Latin-1 letters of UTF-8).
-std::string foldName(std::string_view s) {
-    std::string out(s);
-    for (size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            auto d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) out[i + 1] = static_cast<char>(d - 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
-
 struct StoredValue {
     uint32_t type = 0;
     const std::vector<uint8_t>* data = nullptr;
@@ -131,7 +115,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 current = parent ? parent->openSubkey(leaf) : std::nullopt;
                 if (current) {
                     loaded = current->values();
-                    for (const auto& v : loaded) values[foldName(v.name)] = {v.type, &v.data};
+                    for (const auto& v : loaded) values[reg::foldName(v.name)] = {v.type, &v.data};
                 } else {
                     if (parent) {
                         current = parent->createSubkey(leaf);
@@ -155,7 +139,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 break;
             case Kind::setValue: {
                 // The reader only gives values after a key line, which sets `current`.
-                auto [it, isNew] = values.try_emplace(foldName(op.valueName));
+                auto [it, isNew] = values.try_emplace(reg::foldName(op.valueName));
                 if (!isNew && it->second.type == op.type && *it->second.data == op.data) break;
                 current->setValue(op.valueName, op.type, op.data);
                 it->second = {op.type, &op.data};
@@ -165,7 +149,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 break;
             }
             case Kind::deleteValue: {
-                auto it = values.find(foldName(op.valueName));
+                auto it = values.find(reg::foldName(op.valueName));
                 if (it == values.end()) break;
                 values.erase(it);
                 current->deleteValue(op.valueName);

@@ -319,6 +319,10 @@ std::string joinPath(std::string_view a, std::string_view b) {
     return out;
 }
 
+std::string foldName(std::string_view name) {
+    return fold(name);
+}
+
 bool namesEqual(std::string_view a, std::string_view b) {
     return fold(a) == fold(b);
 }

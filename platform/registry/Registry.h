@@ -214,6 +214,9 @@ class RegKey {
 std::string joinPath(std::string_view a, std::string_view b);
 // Splits a path into its non-empty segments.
 std::vector<std::string> splitPath(std::string_view path);
+// The folded form under which the hive compares names (ASCII and Latin-1 letters upper-cased);
+// two names are the same key or value exactly when their folded forms are equal.
+std::string foldName(std::string_view name);
 // Case-insensitive equality of names, as the hive compares them.
 bool namesEqual(std::string_view a, std::string_view b);
 
