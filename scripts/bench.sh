@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 ZEL_BUILD_DIR=${ZEL_BENCH_DIR:-$root/build-release} "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=offscreen
 for b in "${ZEL_BENCH_DIR:-$root/build-release}"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"
 done
