@@ -415,6 +415,8 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
         if (rc != SQLITE_OK) impl->fail(rc, "open");
     }
     impl->exec("PRAGMA synchronous=NORMAL");
+    // Room for the pages of a large transaction (an import of thousands of sessions).
+    impl->exec("PRAGMA cache_size=-32768");
 
     // Either a hive of ours, or an empty file that becomes one; any other database is refused
     // so that nothing of it is overwritten.
