@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/VersionInfo.h"
 #include "cli/Commands.h"
 #include "platform/registry/Registry.h"
 #include "support/TempDir.h"
@@ -133,10 +134,10 @@ TEST_F(Zelsession, RefusedInputExitsOneAndWritesNothing) {
 }  // namespace
 
 TEST_F(Zelsession, AskShowsTheChangesAndImportsOnlyOnYes) {
-    const std::string file = write(
-        "mailed.reg",
-        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\Prod]\r\n"
-        "\"Server\"=\"$ZGW1\"\r\n");
+    const std::string file = write("mailed.reg",
+                                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Veltrane Systems "
+                                   "Inc.\\QMV\\3.1.0\\Sessions\\Prod]\r\n"
+                                   "\"Server\"=\"$ZGW1\"\r\n");
     const std::string key = "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\Prod";
     for (const char* answer : {"n\n", "", "  no\n"}) {
         std::istringstream in(answer);
@@ -155,4 +156,16 @@ TEST_F(Zelsession, AskShowsTheChangesAndImportsOnlyOnYes) {
     EXPECT_NE(r.out.find("added value \"Server\""), std::string::npos) << r.out;
     EXPECT_EQ(RegKey::open(Hive::open(registry), key)->value("Server")->text(), "$ZGW1");
     EXPECT_EQ(run({"import", file, "--ask", "--dry-run"}).status, 2);
+}
+
+TEST(ZelsessionProgram, CarriesNoVersionResourceSoStartUpNeverTakesItForAClient) {
+    // zelsession lies beside zelConfig; a program there with the utility's resource would be
+    // discovered as a client of product "SetupDesk".
+    zel::TSessionLocator loc;
+    zel::ReadVersionInfo(ZEL_BINARY_DIR "/zelsession", loc);
+    EXPECT_EQ(loc.internalName(), "");
+    if (std::filesystem::exists(ZEL_BINARY_DIR "/zelConfig")) {  // built with the GUI
+        zel::ReadVersionInfo(ZEL_BINARY_DIR "/zelConfig", loc);
+        EXPECT_EQ(loc.internalName(), "zelSetupDesk");
+    }
 }
