@@ -214,7 +214,6 @@ void TfrmZelExplorer::FormCreate() {
     OnCtxSave = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxSave(ini); };
     OnCtxLoad = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxLoad(ini); };
     popupMenu = [](QMenu* menu, QPoint pos) { menu->exec(pos); };
-    // Asked each time a version is selected: the default mail client may change meanwhile.
     mapiInstalled = [] { return zel::mapiInstalled(); };
     dragLoop = [](QWidget* source, QMimeData* data) {
         auto* drag = new QDrag(source);
@@ -388,7 +387,12 @@ void TfrmZelExplorer::buildToolbar() {
         b->setMinimumSize(64, 40);
     }
     connect(tbbUp, &QAction::triggered, this, &TfrmZelExplorer::tbbUpClick);
-    connect(tbbRefresh, &QAction::triggered, this, &TfrmZelExplorer::tbbRefreshClick);
+    // Asking whether a mail client is installed starts xdg-mime (a noticeable pause), so the
+    // answer is kept until the user asks for a refresh; the refreshes that commands make keep it.
+    connect(tbbRefresh, &QAction::triggered, this, [this] {
+        mapiAnswer_.reset();
+        tbbRefreshClick();
+    });
     connect(tbbNew, &QAction::triggered, this, &TfrmZelExplorer::tbbNewClick);
     connect(tbbDelete, &QAction::triggered, this, &TfrmZelExplorer::tbbDeleteClick);
     connect(tbbProperties, &QAction::triggered, this, &TfrmZelExplorer::tbbPropertiesClick);
@@ -806,18 +810,12 @@ void TfrmZelExplorer::keyPressEvent(QKeyEvent* event) {
     TZelCtxForm::keyPressEvent(event);
 }
 
-void TfrmZelExplorer::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) mapiAnswer_.reset();
-    TZelCtxForm::changeEvent(event);
-}
-
 void TfrmZelExplorer::tbbUpClick() {
     QTreeWidgetItem* current = tvMain->currentItem();
     if (current && current->parent()) tvMain->setCurrentItem(current->parent());
 }
 
 void TfrmZelExplorer::tbbRefreshClick() {
-    mapiAnswer_.reset();
     std::vector<int> widths;
     for (int c = 0; c < lvMain->columnCount(); ++c) widths.push_back(lvMain->columnWidth(c));
     TZelListItem* sel = lvMain->selected();

@@ -487,7 +487,7 @@ TEST_F(SessionCommandsTest, CopyAndDragGiveFileManagersTheRegFileWithItsAclTempl
     checkFile(dragged.get());
 }
 
-TEST_F(SessionCommandsTest, MailClientIsAskedAgainOnlyAfterRefreshOrActivation) {
+TEST_F(SessionCommandsTest, MailClientIsAskedAgainOnlyWhenTheUserRefreshes) {
     sampleData();
     open(zel::TZelNodeProduct::Class());
     explorer->activateWindow();
@@ -503,6 +503,8 @@ TEST_F(SessionCommandsTest, MailClientIsAskedAgainOnlyAfterRefreshOrActivation) 
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(explorer->tbbSendTo->isEnabled());
     select(child(qmv, "Version 2.0.0"));
+    EXPECT_EQ(asked, 1);
+    explorer->tbbNew->trigger();  // the refresh a command makes keeps the answer
     EXPECT_EQ(asked, 1);
     explorer->tbbRefresh->trigger();
     EXPECT_EQ(asked, 2);
