@@ -4,9 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
 #include <QUrl>
-#include <QWidget>
 #include <cstring>
 
 #include "platform/temp/PrivateTempFolder.h"
@@ -125,13 +123,6 @@ void copySessionToClipboard(const std::string& keyPath, const std::string& forma
                             std::shared_ptr<reg::Hive> hive) {
     QApplication::clipboard()->setMimeData(
         newSessionMimeData(keyPath, formatName, std::move(hive)));
-}
-
-void dragSession(QWidget* source, const std::string& keyPath, const std::string& formatName,
-                 std::shared_ptr<reg::Hive> hive) {
-    auto* drag = new QDrag(source);
-    drag->setMimeData(newSessionMimeData(keyPath, formatName, std::move(hive)));
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 bool pasteSessionFromMimeData(const QMimeData* data, const std::string& formatName,

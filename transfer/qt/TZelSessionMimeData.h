@@ -16,7 +16,6 @@
 #include "platform/registry/Registry.h"
 #include "transfer/TZelConfigDragDataObject.h"
 
-class QWidget;
 
 namespace zel {
 
@@ -55,9 +54,6 @@ TZelSessionMimeData* newSessionMimeData(const std::string& keyPath, const std::s
 // from "ExportLogonInfo" now. On the program's hive unless one is given.
 void copySessionToClipboard(const std::string& keyPath, const std::string& formatName,
                             std::shared_ptr<reg::Hive> hive = nullptr);
-// Drag: runs the drag loop from source with copy as the only effect; the outcome is not used.
-void dragSession(QWidget* source, const std::string& keyPath, const std::string& formatName,
-                 std::shared_ptr<reg::Hive> hive = nullptr);
 // Paste: writes the record block of the private format, if the data holds one, into the session
 // key. false when there is none or it is damaged (then reported, nothing written).
 bool pasteSessionFromMimeData(const QMimeData* data, const std::string& formatName,
