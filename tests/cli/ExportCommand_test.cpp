@@ -7,7 +7,7 @@
 
 #include "cli/Commands.h"
 #include "platform/registry/Registry.h"
-#include "support/TempDir.h"
+#include "support/ZelsessionFixture.h"
 #include "transfer/RegistryExport.h"
 
 namespace {
@@ -15,11 +15,7 @@ namespace {
 using zel::reg::Hive;
 using zel::reg::RegKey;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = zeltest::CliOutcome;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,29 +24,8 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// Runs zelsession in-process on a registry file of the test's own.
-class ListExport : public ::testing::Test {
+class ListExport : public zeltest::ZelsessionFixture {
   protected:
-    zeltest::TempDir dir;
-    std::string registry = dir.file("registry.db");
-
-    void SetUp() override {
-        if (const char* old = std::getenv("ZEL_REGISTRY")) saved_ = old;
-        use(registry);
-    }
-    void TearDown() override {
-        if (saved_)
-            setenv("ZEL_REGISTRY", saved_->c_str(), 1);
-        else
-            unsetenv("ZEL_REGISTRY");
-    }
-    void use(const std::string& file) { setenv("ZEL_REGISTRY", file.c_str(), 1); }
-    Outcome run(const zel::cli::Args& args) {
-        std::ostringstream out, err;
-        int status = zel::cli::zelsessionMain(args, out, err);
-        return {status, out.str(), err.str()};
-    }
-
     // Two versions with sessions of every value type, odd characters and an ACL template.
     void populate(uint32_t exportLogon) {
         auto hive = Hive::open(registry);
@@ -77,9 +52,6 @@ class ListExport : public ::testing::Test {
         test.setDword("Max_Msg", 16384);
         RegKey::create(hive, zel::sessionKeyPath("QMV", "4.0.0", "Other")).setString("A", "b");
     }
-
-  private:
-    std::optional<std::string> saved_;
 };
 
 }  // namespace

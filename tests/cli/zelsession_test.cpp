@@ -8,49 +8,16 @@
 #include "app/VersionInfo.h"
 #include "cli/Commands.h"
 #include "platform/registry/Registry.h"
-#include "support/TempDir.h"
+#include "support/ZelsessionFixture.h"
 
 namespace {
 
 using zel::reg::Hive;
 using zel::reg::RegKey;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = zeltest::CliOutcome;
 
-class Zelsession : public ::testing::Test {
-  protected:
-    zeltest::TempDir dir;
-    std::string registry = dir.file("registry.db");
-
-    void SetUp() override {
-        if (const char* old = std::getenv("ZEL_REGISTRY")) saved_ = old;
-        setenv("ZEL_REGISTRY", registry.c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_) {
-            setenv("ZEL_REGISTRY", saved_->c_str(), 1);
-        } else {
-            unsetenv("ZEL_REGISTRY");
-        }
-    }
-    Outcome run(const zel::cli::Args& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        int status = zel::cli::zelsessionMain(args, out, err);
-        return {status, out.str(), err.str()};
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir.file(name), std::ios::binary) << text;
-        return dir.file(name);
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
+class Zelsession : public zeltest::ZelsessionFixture {};
 
 TEST_F(Zelsession, UsageErrorsExitTwo) {
     const std::vector<zel::cli::Args> wrong = {
