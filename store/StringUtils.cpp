@@ -2,6 +2,8 @@
 // (no locale, no "0x" prefixes, no silent overflow).
 #include "store/StringUtils.h"
 
+#include "guardian/TextToInt.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -98,24 +100,9 @@ std::string BoolText(bool value) {
 }
 
 std::optional<int32_t> ParseDecimalInteger(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size()) return std::nullopt;
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > int64_t{2147483648}) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-    return static_cast<int32_t>(value);
+    // The standard conversion, without its "$" hexadecimal form.
+    if (text.find('$') != std::string_view::npos) return std::nullopt;
+    return textToInt(text);
 }
 
 std::string FormatUserId(std::string_view text) {
