@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -19,15 +18,6 @@ namespace zel {
 namespace {
 
 constexpr char kCaption[] = "ZEL Session Manager";
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 void showError(const std::string& text) {
     uiServices().messageBox(kCaption, text, MsgIcon::error, MsgButtons::ok);
@@ -53,7 +43,7 @@ bool TAppPathEngine::WriteTest(const std::string& folder) {
 
 TAppPathEngine::TAppPathEngine(const Inputs& in) {
     std::string base = in.localAppData;
-    if (in.arguments.size() == 2 && equalsNoCase(Trim(in.arguments[0]), "/cache")) {
+    if (in.arguments.size() == 2 && SameTextAscii(Trim(in.arguments[0]), "/cache")) {
         const std::string folder = Trim(in.arguments[1]);
         std::error_code ec;
         if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {

@@ -3,6 +3,8 @@
 // the message have more than a line of code.
 #include "guardian/ZELComboValidation.h"
 
+#include "store/StringUtils.h"
+
 #include <chrono>
 
 #include "guardian/CharClass.h"
@@ -92,14 +94,6 @@ std::string_view trimBlanks(std::string_view s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-    }
-    return true;
-}
-
 bool allOf(std::string_view text, std::string_view allowed) {
     for (char c : text) {
         if (allowed.find(asciiUpper(c)) == std::string_view::npos) return false;
@@ -126,7 +120,7 @@ int yearOf(const TZELComboRules& box) {
 }
 
 bool isDate(const TZELComboRules& box, std::string_view text) {
-    return equalsNoCase(text, "NONE") || isValidShortDate(text, box.shortDateFormat, yearOf(box));
+    return SameTextAscii(text, "NONE") || isValidShortDate(text, box.shortDateFormat, yearOf(box));
 }
 
 tUserError validateWith(const TValidateUserJacket& jacket, std::string_view text, tONameType s) {
@@ -244,7 +238,7 @@ bool zelMenuMatch(std::span<const TZELMenuEntry> menu, std::string_view text) {
     const std::string_view wanted = withoutParenthesisedRemark(text);
     for (const TZELMenuEntry& entry : menu) {
         if (entry.action == TZELMenuAction::PutCaption &&
-            equalsNoCase(withoutParenthesisedRemark(entry.caption), wanted)) {
+            SameTextAscii(withoutParenthesisedRemark(entry.caption), wanted)) {
             return true;
         }
         if (entry.action == TZELMenuAction::None && text == "*" && entry.caption == "*") {

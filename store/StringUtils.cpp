@@ -77,6 +77,17 @@ std::string UpperAscii(std::string_view s) {
     return r;
 }
 
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 std::string CutCharacters(std::string_view s, size_t n) {
     size_t count = 0;
     for (size_t i = 0; i < s.size(); ++i) {

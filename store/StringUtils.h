@@ -23,6 +23,9 @@ std::string Trim(std::string_view text);
 // Upper-cases the ASCII letters only.
 std::string UpperAscii(std::string_view text);
 
+// Equality without regard to the case of ASCII letters.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
 // The first n characters of UTF-8 text; a cut never splits a character.
 std::string CutCharacters(std::string_view text, size_t n);
 

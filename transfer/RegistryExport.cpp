@@ -4,6 +4,8 @@
 // are asked, never a cached copy, so a copied session pastes as it is at the time of Paste.
 #include "transfer/RegistryExport.h"
 
+#include "store/StringUtils.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,17 +33,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Appends the UTF-8 text as escaped Windows-1252.
 void appendEscaped(std::string& out, std::string_view utf8) {
     size_t start = out.size();
@@ -67,7 +58,7 @@ void appendKeyLine(std::string& out, std::string_view keyPath) {
 
 std::optional<reg::RegKey> findAclKey(const reg::RegKey& session) {
     for (const auto& name : session.subkeyNames())
-        if (equalsNoCase(name, "DefaultACLs")) return session.openSubkey(name);
+        if (SameTextAscii(name, "DefaultACLs")) return session.openSubkey(name);
     return std::nullopt;
 }
 
@@ -133,7 +124,7 @@ std::string sessionKeyPath(std::string_view application, std::string_view versio
 
 bool isLogonValue(std::string_view name) {
     auto t = trimmed(name);
-    return equalsNoCase(t, "User") || equalsNoCase(t, "Password");
+    return SameTextAscii(t, "User") || SameTextAscii(t, "Password");
 }
 
 std::string escapeRegText(std::string_view text) {
