@@ -5,7 +5,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEL_BUILD_DIR:-$root/build}
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
+# The project's own builds treat warnings as errors; a plain cmake build does not.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON "$@" >/dev/null
+else
+  cmake -S "$root" -B "$build" -DZEL_WERROR=ON "$@" >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)"

@@ -14,7 +14,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 if command -v clang++ >/dev/null; then
   fuzzbuild=${ZEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
   if [ ! -f "$fuzzbuild/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -DZEL_FUZZ=ON -DZEL_BUILD_GUI=OFF \
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -DZEL_FUZZ=ON -DZEL_BUILD_GUI=OFF -DZEL_WERROR=ON \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
   cmake --build "$fuzzbuild" --parallel "$(nproc)"
