@@ -2,7 +2,7 @@
 // (no locale, no "0x" prefixes, no silent overflow).
 #include "store/StringUtils.h"
 
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -76,11 +76,11 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     // Refuse before the first write, naming the first key outside the maker's root. Value
     // operations share their key line's string, so each key is checked once.
     const std::string* checked = nullptr;
+    const std::string makerRoot = MakerRootFileKey();
     for (const auto& op : file.operations) {
         if (op.keyPath.get() == checked) continue;
-        if (!regKeyIsWithin(op.key(), kMakerRootKey)) {
-            throw RegFileError(op.line, "the key " + op.key() + " lies outside " +
-                                            std::string(kMakerRootKey) +
+        if (!regKeyIsWithin(op.key(), makerRoot)) {
+            throw RegFileError(op.line, "the key " + op.key() + " lies outside " + makerRoot +
                                             "; this file is not accepted");
         }
         checked = op.keyPath.get();
@@ -165,7 +165,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
 
 std::vector<RegFileChange> importRegFile(const std::shared_ptr<reg::Hive>& hive,
                                          std::string_view bytes, bool dryRun) {
-    return applyRegFile(hive, parseRegFile(bytes, kMakerRootKey), dryRun);
+    return applyRegFile(hive, parseRegFile(bytes, MakerRootFileKey()), dryRun);
 }
 
 }  // namespace zel

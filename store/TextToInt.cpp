@@ -2,7 +2,7 @@
 // are accumulated in 64 bits and range-checked after every digit, so no input length overflows.
 // Hexadecimal values above $7FFFFFFF are refused rather than wrapped to negative numbers, so
 // "$FFFFFFFF" can never pass a range check as -1.
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 
 namespace zel {
 
