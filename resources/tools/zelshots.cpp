@@ -21,6 +21,7 @@
 
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
+#include "explorer/TToolBarOptions.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeProduct.h"
 #include "explorer/TZelTreeView.h"
@@ -159,6 +160,8 @@ int shootPrepared(const QString& out, const TSessionLocator& locator) {
     w->mnuViewLargeIcons->trigger();
     ok = save(*w, out, "explorer_versions_large") && ok;
     w->mnuViewDetails->trigger();
+    w->toolBarOptions()->showText->trigger();  // off
+    ok = save(*w, out, "explorer_toolbar_without_text") && ok;
     w->close();
     return ok ? 0 : 1;
 }
