@@ -37,6 +37,12 @@ struct FileDialogRequest {
 struct PrintDialogRequest {
     std::string title;
     int copies = 1;
+    // The document's pages (minPage..maxPage) and the range offered (fromPage..toPage); the
+    // dialog offers no choice of pages, so the range comes back as it went in.
+    int minPage = 1;
+    int maxPage = 1;
+    int fromPage = 1;
+    int toPage = 1;
     // Filled by the answer: the printer chosen (empty for the default) or a PDF file to print to.
     std::string printerName;
     std::string outputFile;

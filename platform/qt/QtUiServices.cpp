@@ -144,8 +144,14 @@ std::optional<std::string> QtUiServices::openFileName(const FileDialogRequest& r
 bool QtUiServices::printDialog(PrintDialogRequest& r) {
     QPrinter printer;
     printer.setCopyCount(r.copies);
+    printer.setFromTo(r.fromPage, r.toPage);
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     if (!r.title.empty()) dialog.setWindowTitle(QString::fromStdString(r.title));
+    dialog.setMinMax(r.minPage, r.maxPage);
+    // No choice of pages or selection; printing to a PDF file stays on offer, also when no printer
+    // is installed.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintCollateCopies);
     if (dialog.exec() != QDialog::Accepted) return false;
     r.copies = printer.copyCount();
     if (printer.outputFormat() == QPrinter::PdfFormat) {

@@ -129,7 +129,8 @@ TEST_F(ImageLibraryTest, ContactSheet) {
     const int cell = 150, rowH = 44 + 4 * 32;
     const int cols = 6;
     const int bitmapRows = (static_cast<int>(names.size()) + cols - 1) / cols;
-    QImage sheet(std::max(cols * cell, 8 * 110 + 8), bitmapRows * rowH + 3 * 60 + 10,
+    const int animations = static_cast<int>(lib().animationNames().size());
+    QImage sheet(std::max(cols * cell, 8 * 110 + 8), bitmapRows * rowH + animations * 60 + 10,
                  QImage::Format_RGB32);
     sheet.fill(QColor("#f0f0f0"));
     QPainter p(&sheet);
