@@ -4,7 +4,7 @@
 // are asked, never a cached copy, so a copied session pastes as it is at the time of Paste.
 #include "transfer/RegistryExport.h"
 
-#include "store/StringUtils.h"
+#include "platform/text/AsciiText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "transfer/AnsiText.h"
+#include "platform/text/TextEncodings.h"
 
 namespace zel {
 
@@ -23,20 +23,10 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
 constexpr std::string_view kRootName = "[HKEY_CURRENT_USER";
 
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Appends the UTF-8 text as escaped Windows-1252.
 void appendEscaped(std::string& out, std::string_view utf8) {
     size_t start = out.size();
-    appendUtf8AsAnsi(out, utf8);
+    appendUtf8AsWindows1252(out, utf8);
     size_t extra = 0;
     for (size_t i = start; i < out.size(); ++i)
         if (out[i] == '\\' || out[i] == '"') ++extra;
@@ -52,7 +42,7 @@ void appendEscaped(std::string& out, std::string_view utf8) {
 
 void appendKeyLine(std::string& out, std::string_view keyPath) {
     out += kRootName;
-    appendUtf8AsAnsi(out, keyPath);
+    appendUtf8AsWindows1252(out, keyPath);
     out += "]\r\n";
 }
 
@@ -160,8 +150,7 @@ bool appendValueLine(std::string& out, const reg::RegValue& value) {
         std::snprintf(digits, sizeof digits, "%.8x", *number);
         out += "\"=dword:";
         out += digits;
-        for (size_t i = start; i < out.size(); ++i)
-            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+        for (size_t i = start; i < out.size(); ++i) out[i] = asciiLower(out[i]);
         out += "\r\n";
         return true;
     }
@@ -192,7 +181,7 @@ std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonF
     if (acls) {
         out += "\r\n";
         out += kRootName;
-        appendUtf8AsAnsi(out, keyPath);
+        appendUtf8AsWindows1252(out, keyPath);
         out += "\\DefaultACLs]\r\n";
         walkText(out, *acls, logonFlag);
     }
@@ -324,17 +313,11 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, bool pr
 
 namespace {
 
-void appendHexByte(std::string& out, uint8_t b) {
-    static const char digits[] = "0123456789abcdef";
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-}
-
 // The bytes a registry file carries for a value: text types in the file's code page with their
 // terminating zeros, as the registry editor writes them; any other type as stored.
 std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
     if (v.type == reg::regExpandSz) {
-        std::string a = utf8ToAnsi(v.text());
+        std::string a = utf8ToWindows1252(v.text());
         std::vector<uint8_t> out(a.begin(), a.end());
         out.push_back(0);
         return out;
@@ -347,7 +330,7 @@ std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
             size_t end = start;
             while (end < d.size() && d[end] != 0) ++end;
             if (end == start) break;  // the final empty string ends the list
-            std::string a = utf8ToAnsi(
+            std::string a = utf8ToWindows1252(
                 std::string_view(reinterpret_cast<const char*>(d.data() + start), end - start));
             out.insert(out.end(), a.begin(), a.end());
             out.push_back(0);
@@ -363,7 +346,7 @@ void appendTreeKey(std::string& out, const reg::RegKey& key,
                    const std::vector<reg::RegValue>& values, bool logonFlag) {
     out += "\r\n";
     out += kRootName;
-    appendUtf8AsAnsi(out, key.path());
+    appendUtf8AsWindows1252(out, key.path());
     out += "]\r\n";
     for (const auto& v : values) {
         if (!logonFlag && isLogonValue(v.name)) continue;

@@ -12,24 +12,6 @@ namespace zel {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
-// The first n characters (UTF-8 code points) of s.
-std::string firstChars(const std::string& s, size_t n) {
-    size_t count = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (count == n) return s.substr(0, i);
-            ++count;
-        }
-    }
-    return s;
-}
-
 std::string textOf(const reg::RegKey::SubkeyValues& s, std::string_view name,
                    const std::string& fallback) {
     const reg::RegValue* v = s.find(name);
@@ -42,7 +24,7 @@ std::string textOf(const reg::RegKey::SubkeyValues& s, std::string_view name,
 bool isKnownClientProduct(std::string_view name) {
     static const char* const kIds[] = {"QMV",      "BELLWARD", "SCRIVEL", "PORTALIS",
                                        "REELSCAN", "BASTIONE", "VISTRA",  "KTL"};
-    std::string id = upper(Trim(name));
+    std::string id = UpperAscii(Trim(name));
     return std::any_of(std::begin(kIds), std::end(kIds), [&](const char* k) { return id == k; });
 }
 
@@ -51,9 +33,9 @@ std::vector<std::string> listProducts(const std::shared_ptr<reg::Hive>& hive,
     std::vector<std::string> out;
     auto root = reg::RegKey::open(hive, kMakerRootKey);
     if (!root) return out;
-    const std::string own = upper(Trim(ownProductKey));
+    const std::string own = UpperAscii(Trim(ownProductKey));
     for (auto& name : root->subkeyNames())
-        if (isKnownClientProduct(name) && upper(Trim(name)) != own) out.push_back(name);
+        if (isKnownClientProduct(name) && UpperAscii(Trim(name)) != own) out.push_back(name);
     return out;
 }
 
@@ -75,7 +57,7 @@ std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hi
     if (!versionKey) return out;
     std::string current;
     if (auto v = versionKey->value("CurrentSession"); v && v->type == reg::regSz)
-        current = upper(Trim(v->text()));
+        current = UpperAscii(Trim(v->text()));
     auto sessions = versionKey->openSubkey("Sessions");
     if (!sessions) return out;
     const std::vector<std::string> wanted = {"Host_IP_Addr", "TcpIp_Port", "Server",
@@ -83,14 +65,14 @@ std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hi
     for (const auto& s : sessions->subkeysWithValues(wanted)) {
         SessionSummaryRow row;
         row.name = s.name;
-        row.isDefault = upper(Trim(s.name)) == current;
+        row.isDefault = UpperAscii(Trim(s.name)) == current;
         row.address = Trim(textOf(s, "Host_IP_Addr", "0.0.0.0"));
         uint32_t port = 1024;
         if (const reg::RegValue* p = s.find("TcpIp_Port"))
             if (auto d = p->dword()) port = *d;
         row.port = std::to_string(port);
         row.server = Trim(textOf(s, "Server", ""));
-        row.comment = firstChars(Trim(textOf(s, "Comment_Remarks", "")), 128);
+        row.comment = CutCharacters(Trim(textOf(s, "Comment_Remarks", "")), 128);
         out.push_back(std::move(row));
     }
     return out;
