@@ -293,9 +293,12 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, bool pr
         done += static_cast<size_t>(n);
     }
     // mkstemp made the file 0600; give it the permissions the target has or a new file would get.
+    // Text with logon values stays private even where it replaces a file that was not.
     mode_t mode = 0600;
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (privateFile) {
+        mode = 0600;
+    } else if (::stat(target.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else if (!privateFile) {
         mode_t mask = ::umask(0);
@@ -309,95 +312,6 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, bool pr
     if (::rename(tmp.path.c_str(), target.c_str()) != 0)
         throw FileError("Cannot create file " + path);
     tmp.keep = true;
-}
-
-namespace {
-
-// The bytes a registry file carries for a value: text types in the file's code page with their
-// terminating zeros, as the registry editor writes them; any other type as stored.
-std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
-    if (v.type == reg::regExpandSz) {
-        std::string a = utf8ToWindows1252(v.text());
-        std::vector<uint8_t> out(a.begin(), a.end());
-        out.push_back(0);
-        return out;
-    }
-    if (v.type == reg::regMultiSz) {
-        std::vector<uint8_t> out;
-        size_t start = 0;
-        const auto& d = v.data;
-        while (start < d.size()) {
-            size_t end = start;
-            while (end < d.size() && d[end] != 0) ++end;
-            if (end == start) break;  // the final empty string ends the list
-            std::string a = utf8ToWindows1252(
-                std::string_view(reinterpret_cast<const char*>(d.data() + start), end - start));
-            out.insert(out.end(), a.begin(), a.end());
-            out.push_back(0);
-            start = end + 1;
-        }
-        out.push_back(0);
-        return out;
-    }
-    return v.data;
-}
-
-void appendTreeKey(std::string& out, const reg::RegKey& key,
-                   const std::vector<reg::RegValue>& values, bool logonFlag) {
-    out += "\r\n";
-    out += kRootName;
-    appendUtf8AsWindows1252(out, key.path());
-    out += "]\r\n";
-    for (const auto& v : values) {
-        if (!logonFlag && isLogonValue(v.name)) continue;
-        if (!appendValueLine(out, v)) appendHexValueLine(out, v);
-    }
-    // One pass gives every subkey with its values (a version's ten thousand sessions at once).
-    for (const auto& child : key.subkeysWithValues())
-        if (auto childKey = key.openSubkey(child.name))
-            appendTreeKey(out, *childKey, child.values, logonFlag);
-}
-
-}  // namespace
-
-void appendHexValueLine(std::string& out, const reg::RegValue& value) {
-    size_t lineStart = out.size();
-    if (value.name.empty()) {
-        out += "@=";
-    } else {
-        out += '"';
-        appendEscaped(out, value.name);
-        out += "\"=";
-    }
-    if (value.type == reg::regBinary) {
-        out += "hex:";
-    } else {
-        char type[24];
-        std::snprintf(type, sizeof type, "hex(%x):", value.type);
-        out += type;
-    }
-    const auto bytes = fileBytes(value);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        appendHexByte(out, bytes[i]);
-        if (i + 1 < bytes.size()) {
-            out += ',';
-            if (out.size() - lineStart > 76) {
-                out += "\\\r\n  ";
-                lineStart = out.size() - 2;
-            }
-        }
-    }
-    out += "\r\n";
-}
-
-std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
-                                         std::string_view keyPath) {
-    auto key = reg::RegKey::open(hive, keyPath);
-    if (!key) return std::nullopt;
-    std::string out = "REGEDIT4\r\n";
-    ReadSnapshot snapshot(*hive);
-    appendTreeKey(out, *key, key->values(), logonFlag);
-    return out;
 }
 
 }  // namespace zel

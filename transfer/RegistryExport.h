@@ -75,24 +75,9 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
 
 // Writes bytes to path through a temporary file in the same folder and a rename. Raises
 // FileError "Cannot create file %s" when the file cannot be created, "Cannot write file %s" when
-// writing fails; the target is untouched then. A replaced file keeps its permissions; a new one
-// gets the usual ones (0666 less the umask), or 0600 when privateFile is set (text that carries
-// logon values).
+// writing fails; the target is untouched then. With privateFile set (text that carries logon
+// values) the file is 0600, also where it replaces another; otherwise a replaced file keeps its
+// permissions and a new one gets the usual ones (0666 less the umask).
 void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile = false);
-
-}  // namespace zel
-
-namespace zel {
-
-// A backup of a whole key (a product or a version): "REGEDIT4", then for the key and every key
-// below it, in enumeration order (a key before its subkeys), an empty line, the key line and its
-// value lines. REG_SZ and REG_DWORD values follow the session text's line rules; values of other
-// types, which that text leaves out, are written as hex: / hex(n): lines (continued with "\" after
-// 76 characters) so that a restore loses nothing. Logon values only with the logon flag.
-// A missing key gives std::nullopt.
-std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
-                                         std::string_view keyPath);
-// Appends the hex line of a value of any type: "name"=hex(n):xx,xx,... (hex: for REG_BINARY).
-void appendHexValueLine(std::string& out, const reg::RegValue& value);
 
 }  // namespace zel
