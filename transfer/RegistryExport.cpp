@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/text/TextEncodings.h"
+#include "transfer/SessionRecordBlock.h"
 
 namespace zel {
 
@@ -61,17 +62,9 @@ void walkText(std::string& out, const reg::RegKey& key, bool logonFlag) {
 
 uint32_t walkRecords(std::vector<uint8_t>& out, const reg::RegKey& key, bool logonFlag) {
     uint32_t count = 0;
-    std::vector<uint8_t> withZero;
     for (const auto& v : key.values()) {
         if (!logonFlag && isLogonValue(v.name)) continue;
-        if (v.type == reg::regSz || v.type == reg::regExpandSz) {
-            // The registry reports string data with its terminating zero.
-            withZero.assign(v.data.begin(), v.data.end());
-            withZero.push_back(0);
-            appendRecord(out, v.name, v.type, withZero.data(), withZero.size());
-        } else {
-            appendRecord(out, v.name, v.type, v.data.data(), v.data.size());
-        }
+        appendSessionRecord(out, v);
         ++count;
     }
     return count;
@@ -96,10 +89,6 @@ class ReadSnapshot {
 
 void putCount(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace
@@ -155,17 +144,6 @@ bool appendValueLine(std::string& out, const reg::RegValue& value) {
         return true;
     }
     return false;
-}
-
-void appendRecord(std::vector<uint8_t>& out, std::string_view name, uint32_t type,
-                  const uint8_t* data, size_t size) {
-    putU32(out, static_cast<uint32_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    putU32(out, type);
-    putU32(out, static_cast<uint32_t>(size));
-    if (size) out.insert(out.end(), data, data + size);
-    out.push_back(0);
 }
 
 std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,

@@ -11,8 +11,8 @@
 //   "Password" (trimmed, any case) are left out of both forms.
 // - Values come in the registry's enumeration order (creation order).
 // - The record block: two 32-bit little-endian counts (session values, DefaultACLs values), then
-//   the records: name length, name, 0, type, data length, data, 0. Names and text data are the
-//   hive's UTF-8; string data carries its terminating zero, as the registry reports string data.
+//   the records of SessionRecordBlock.h (names and string data in Windows-1252, as the client
+//   applications read them).
 // - A session key that does not exist gives the header and key line alone (text) or two zero
 //   counts (record block).
 // - buildSessionData gives no handle only when memory cannot be had; registry errors raise
@@ -47,9 +47,6 @@ bool isLogonValue(std::string_view name);
 std::string escapeRegText(std::string_view text);
 // Appends the value line (Windows-1252, with CR LF) of one value; false when its type gives none.
 bool appendValueLine(std::string& out, const reg::RegValue& value);
-// Appends one record of the record block.
-void appendRecord(std::vector<uint8_t>& out, std::string_view name, uint32_t type,
-                  const uint8_t* data, size_t size);
 
 // The registry text of a session; withAcls adds the DefaultACLs section when the key has one.
 std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
