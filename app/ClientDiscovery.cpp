@@ -53,7 +53,7 @@ std::vector<TSessionLocator> DiscoverClients() {
 }
 
 std::string LocatorKeyPath(const TSessionLocator& loc) {
-    std::string path(kRootKeyPath);
+    std::string path(kMakerRootKey);
     if (!loc.InternalName[0]) return path;
     path = reg::joinPath(path, loc.productKey());
     if (!loc.ProductVersion[0]) return path;

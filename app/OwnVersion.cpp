@@ -5,6 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/VersionInfo.h"
+#include "store/RegistryRoutines.h"
 
 namespace zel {
 
@@ -26,6 +27,14 @@ const TSessionLocator& OwnVersionInfo() {
 }
 void SetOwnVersionInfo(const TSessionLocator& locator) {
     own() = locator;
+}
+
+std::string OwnVersionKeyPath() {
+    return OwnVersionInfo().versionKeyPath();
+}
+
+std::string OwnCurrentSession(std::shared_ptr<reg::Hive> hive) {
+    return ReadCurrentSession(OwnVersionInfo(), std::move(hive));
 }
 
 }  // namespace zel

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 
 namespace zel {
 

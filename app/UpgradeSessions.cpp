@@ -13,7 +13,7 @@ namespace zel {
 
 void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::Hive>& hive) {
     if (!locator.namesProduct()) return;
-    const std::string productPath = reg::joinPath(kRootKeyPath, locator.productKey());
+    const std::string productPath = reg::joinPath(kMakerRootKey, locator.productKey());
     auto product = reg::RegKey::open(hive, productPath);
     if (!product) return;
     if (locator.productVersion().empty()) return;

@@ -12,7 +12,7 @@
 // is the settings object's upgrade hook (SetUpgradeSessionsHook), which start-up installs.
 #include <memory>
 
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 #include "platform/registry/Registry.h"
 
 namespace zel {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 
 namespace zel {
 

@@ -54,7 +54,7 @@ const std::string& backup() {
 
 void BM_ReadRegFile10000Sessions(benchmark::State& state) {
     for (auto _ : state) {
-        auto file = zel::parseRegFile(backup(), zel::kMakerRootKey);
+        auto file = zel::parseRegFile(backup(), zel::MakerRootFileKey());
         benchmark::DoNotOptimize(file.operations.data());
     }
     state.counters["MB"] = static_cast<double>(backup().size()) / 1e6;

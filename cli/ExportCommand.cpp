@@ -95,7 +95,7 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
                 bool acls, std::ostream& out, std::ostream& err) {
     auto hive = openExistingRegistry();
     // The product, the version, then the session below the version's "Sessions" key.
-    std::string path = kMakerRootKey;
+    std::string path(kMakerRootKey);
     const char* const levels[] = {"product", "version", "session"};
     for (size_t i = 0; i < names.size(); ++i) {
         if (i == 2) path = reg::joinPath(path, "Sessions");

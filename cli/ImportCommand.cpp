@@ -142,7 +142,7 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
     const std::string registry = reg::Hive::defaultPath();
     try {
         // Read the whole file first: refused input never opens (or creates) the registry.
-        const RegFile parsed = parseRegFile(bytes, kMakerRootKey);
+        const RegFile parsed = parseRegFile(bytes, MakerRootFileKey());
         // A mailed file may only carry sessions: refused before the registry is opened.
         if (ask) checkSessionFileScope(parsed);
         std::shared_ptr<reg::Hive> hive;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeVer.h"
 #include "platform/registry/Registry.h"
@@ -33,7 +33,7 @@ void TZelNodeApp::setupColumns(TZelListView* list) {
 void TZelNodeApp::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
     std::string product = treeNode ? treeNode->text(0).toStdString() : caption.toStdString();
     std::vector<std::string> names;
-    if (auto key = reg::RegKey::open(reg::Hive::current(), reg::joinPath(kRootKeyPath, product)))
+    if (auto key = reg::RegKey::open(reg::Hive::current(), reg::joinPath(kMakerRootKey, product)))
         names = key->subkeyNames();
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (std::count(it->begin(), it->end(), '.') != 2) continue;

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "app/OwnVersion.h"
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeApp.h"
 #include "platform/registry/Registry.h"
@@ -39,7 +39,7 @@ void TZelNodeProduct::enumChildren(const TZelNodeClass* cls, TZelObjectCollectio
                       .trimmed()
                       .toUpper();
     std::vector<std::string> names;
-    if (auto root = reg::RegKey::open(reg::Hive::current(), kRootKeyPath))
+    if (auto root = reg::RegKey::open(reg::Hive::current(), kMakerRootKey))
         names = root->subkeyNames();
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         QString id = QString::fromStdString(*it).trimmed().toUpper();

@@ -86,11 +86,11 @@ std::string TZelNodeVer::versionKeyOf(const QTreeWidgetItem* node, const TfrmZel
 }
 
 std::string TZelNodeVer::sessionsKeyOf(const std::string& product, const std::string& version) {
-    return reg::joinPath(reg::joinPath(reg::joinPath(kRootKeyPath, product), version), "Sessions");
+    return reg::joinPath(reg::joinPath(reg::joinPath(kMakerRootKey, product), version), "Sessions");
 }
 
 std::string TZelNodeVer::productRegKeyOf(const std::string& product) {
-    return reg::joinPath(kRootKeyPath, product);
+    return reg::joinPath(kMakerRootKey, product);
 }
 
 std::string TZelNodeVer::currentSessionOf(const std::string& product, const std::string& version) {

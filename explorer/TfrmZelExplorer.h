@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/Startup.h"
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "forms/TZelCtxForm.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "guardian/GuardianNames.h"
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 #include "guardian/ZELComboValidation.h"
 
 using namespace zel;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/text/AsciiText.h"
-#include "app/OwnVersion.h"
 #include "store/TIni.h"
 
 namespace {
@@ -36,9 +35,8 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    zel::SetOwnVersionInfo(zel::TSessionLocator{});  // no window settings
     std::string text(reinterpret_cast<const char*>(data), size);
-    zel::TIni ini(hive());
+    zel::TIni ini(hive());  // no own locator: no window settings
     ini.OpenKey("\\Sessions", true);
     ini.SetSection(text.substr(0, text.find_first_of(std::string("\\\0", 2))));
     check(ini.Section().size() <= 4 * zel::TIni::kSectionLength);

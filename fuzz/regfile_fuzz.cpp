@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     int lines = 1;
     for (char c : bytes) lines += (c == '\n' || c == '\r') ? 1 : 0;
-    for (std::string_view root : {std::string_view(), zel::kMakerRootKey}) {
+    static const std::string makerRoot = zel::MakerRootFileKey();
+    for (std::string_view root : {std::string_view(), std::string_view(makerRoot)}) {
         try {
             zel::RegFile file = zel::parseRegFile(bytes, root);
             for (const auto& op : file.operations) {

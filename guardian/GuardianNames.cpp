@@ -3,7 +3,7 @@
 #include "guardian/GuardianNames.h"
 
 #include "guardian/GuardianNameTables.h"
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 
 namespace zel {
 

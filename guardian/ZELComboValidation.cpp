@@ -11,7 +11,7 @@
 #include "guardian/GuardianNames.h"
 #include "guardian/ObjectType.h"
 #include "guardian/ShortDate.h"
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 
 namespace zel {
 

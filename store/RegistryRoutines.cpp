@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/OwnVersion.h"
-#include "app/TSessionLocator.h"
 #include "store/StringUtils.h"
 
 namespace zel {
@@ -68,28 +66,17 @@ uint32_t ReadRegDword(const reg::RegKey& openKey, std::string_view section, std:
     return value->dword().value_or(defaultValue);
 }
 
-std::string OwnProductKey() {
-    return OwnVersionInfo().productKey();
-}
-
-std::string OwnVersionKey() {
-    return OwnVersionInfo().versionKey();
-}
-
-std::string OwnVersionKeyPath() {
-    return std::string(kRootKeyPath) + "\\" + OwnProductKey() + "\\" + OwnVersionKey();
-}
-
-std::string OwnCurrentSession(std::shared_ptr<reg::Hive> hive) {
+std::string ReadCurrentSession(const TSessionLocator& locator, std::shared_ptr<reg::Hive> hive) {
+    const std::string product = locator.productKey();
+    if (product.empty()) return "Default";
     TRegIniFile ini(std::move(hive));
     try {
-        if (!ini.OpenKey(std::string(kRootKeyPath) + "\\" + OwnProductKey(), true))
-            return "Default";
+        if (!ini.OpenKey(std::string(kMakerRootKey) + "\\" + product, true)) return "Default";
     } catch (const reg::RegistryError& e) {
         if (e.code() != reg::RegError::keyDeleted && e.code() != reg::RegError::accessDenied) throw;
         return "Default";
     }
-    std::string version = OwnVersionKey();
+    std::string version = locator.versionKey();
     // An empty version key would make the product key itself the section.
     if (version.empty()) return "Default";
     return ini.ReadString(version, "CurrentSession", "Default");

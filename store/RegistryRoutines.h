@@ -14,6 +14,7 @@
 
 #include "platform/registry/Registry.h"
 #include "store/TRegIniFile.h"
+#include "store/TSessionLocator.h"
 
 namespace zel {
 
@@ -38,16 +39,11 @@ void WriteRegDword(const reg::RegKey& openKey, std::string_view section, std::st
 uint32_t ReadRegDword(const reg::RegKey& openKey, std::string_view section, std::string_view name,
                       uint32_t defaultValue);
 
-// The utility's own product key ("SetupDesk") and version key (its version up to the last "."),
-// from OwnVersionInfo().
-std::string OwnProductKey();
-std::string OwnVersionKey();
-// "\Software\Veltrane Systems Inc.\" + own product key + "\" + own version key.
-std::string OwnVersionKeyPath();
-// "CurrentSession" of the own version key; the own product key is created when missing.
-// "Default" when the value is missing or the key cannot be opened. Raises like
-// TRegIniFile::ReadString for a value that is not text.
-std::string OwnCurrentSession(std::shared_ptr<reg::Hive> hive = reg::Hive::current());
+// "CurrentSession" of the locator's version key; its product key is created when missing.
+// "Default" when the locator names no version key, the value is missing or the key cannot be
+// opened. Raises like TRegIniFile::ReadString for a value that is not text.
+std::string ReadCurrentSession(const TSessionLocator& version,
+                               std::shared_ptr<reg::Hive> hive = reg::Hive::current());
 
 // Creates a new empty file, mode 0600, named "zel" + six unique characters in the system's
 // temporary directory ($TMPDIR, else /tmp; at most 260 characters) and returns its full path; the

@@ -3,7 +3,6 @@
 #include <array>
 #include <stdexcept>
 
-#include "store/RegistryRoutines.h"
 #include "store/StringUtils.h"
 
 namespace zel {
@@ -38,9 +37,12 @@ std::string_view ConfirmCommandText(TConfirmCommand command) {
     return textAt(kConfirmCommands, static_cast<int>(command));
 }
 
-TIni::TIni(std::shared_ptr<reg::Hive> hive) : TRegIniFile(std::move(hive)) {
-    std::string window;
-    if (!ownWindowKey(window)) return;
+TIni::TIni(std::shared_ptr<reg::Hive> hive, const TSessionLocator& own)
+    : TRegIniFile(std::move(hive)) {
+    if (const std::string version = own.versionKeyPath(); !version.empty())
+        windowKey_ = version + "\\Window";
+    const std::string& window = windowKey_;
+    if (window.empty()) return;
     // A value of another type (written by hand or by another program) gives its default: the
     // program-wide object is made at start-up, where an error cannot end a command.
     auto readBool = [&](std::string_view name, bool def) {
@@ -76,15 +78,9 @@ TIni::~TIni() {
     }
 }
 
-bool TIni::ownWindowKey(std::string& path) const {
-    if (OwnProductKey().empty() || OwnVersionKey().empty()) return false;
-    path = OwnVersionKeyPath() + "\\Window";
-    return true;
-}
-
 void TIni::SaveWindowSettings() {
-    std::string window;
-    if (!ownWindowKey(window)) return;
+    const std::string& window = windowKey_;
+    if (window.empty()) return;
     reg::Hive::Transaction transaction(*hive());
     WriteBool(window, "StripLine", StripLine);
     WriteBool(window, "GridLine", GridLine);

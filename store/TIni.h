@@ -4,10 +4,11 @@
 //
 // Contract
 // - Construction opens the view on the root (creating nothing) and reads the window settings from
-//   the "Window" key under the utility's own version key; a missing key or value, or a value of
-//   another type, gives the defaults (StripLine true, GridLine true, StripColorOdd 0xFFFFFF,
-//   StripColorEven 0xE5E5E5, ConfirmAppOnExit true). Without an own product or version key
-//   (no version resource) nothing is read and nothing is written back.
+//   the "Window" key under the version key of the given own locator (the utility's own version,
+//   which the caller looks up; the constructor reads no program file); a missing key or value, or
+//   a value of another type, gives the defaults (StripLine true, GridLine true, StripColorOdd
+//   0xFFFFFF, StripColorEven 0xE5E5E5, ConfirmAppOnExit true). Without a product or version key
+//   in the locator (the default: an empty one) nothing is read and nothing is written back.
 // - Destruction writes the five cached settings back to that key (creating it) and closes the
 //   open key. A registry error there is swallowed (nothing can report it at that point); call
 //   SaveWindowSettings() first to see it.
@@ -25,6 +26,7 @@
 
 #include "platform/timezones/TimeZoneInformation.h"
 #include "store/TRegIniFile.h"
+#include "store/TSessionLocator.h"
 
 namespace zel {
 
@@ -54,7 +56,8 @@ enum class TMultiCommand : int { Add = 0, Alter = 1, Both = 2 };
 
 class TIni : public TRegIniFile {
   public:
-    explicit TIni(std::shared_ptr<reg::Hive> hive = reg::Hive::current());
+    explicit TIni(std::shared_ptr<reg::Hive> hive = reg::Hive::current(),
+                  const TSessionLocator& own = TSessionLocator{});
     ~TIni() override;
 
     // Cached window settings (read by the constructor, written back by the destructor).
@@ -135,9 +138,9 @@ class TIni : public TRegIniFile {
 
   private:
     std::string subSection(std::string_view name) const;
-    bool ownWindowKey(std::string& path) const;
-
     std::string section_;
+    // The own version's "Window" key; empty without an own version.
+    std::string windowKey_;
 };
 
 }  // namespace zel

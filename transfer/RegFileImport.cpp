@@ -38,9 +38,10 @@ std::string visiblePath(std::string_view path) {
 // The names below the maker's root key ("QMV", "3.1.0", "Sessions", "Prod", ...), or nullopt for
 // a key outside it.
 std::optional<std::vector<std::string>> belowMakerRoot(std::string_view key) {
+    const std::string root = MakerRootFileKey();
     auto keySegs = reg::splitPath(key);
-    const auto rootSegs = reg::splitPath(kMakerRootKey);
-    if (!regKeyIsWithin(key, kMakerRootKey)) return std::nullopt;
+    const auto rootSegs = reg::splitPath(root);
+    if (!regKeyIsWithin(key, root)) return std::nullopt;
     keySegs.erase(keySegs.begin(), keySegs.begin() + static_cast<long>(rootSegs.size()));
     return keySegs;
 }
@@ -135,8 +136,7 @@ void checkSessionFileScope(const RegFile& file) {
         auto below = belowMakerRoot(op.key());
         if (!below) {
             throw RegFileError(op.line, "the key " + visiblePath(op.key()) + " lies outside " +
-                                            std::string(kMakerRootKey) +
-                                            "; this file is not accepted");
+                                            MakerRootFileKey() + "; this file is not accepted");
         }
         if (isSessionOrBelow(*below)) continue;
         const std::string key = visiblePath(op.key());
@@ -176,11 +176,11 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     // Refuse before the first write, naming the first key outside the maker's root. Value
     // operations share their key line's string, so each key is checked once.
     const std::string* checked = nullptr;
+    const std::string makerRoot = MakerRootFileKey();
     for (const auto& op : file.operations) {
         if (op.keyPath.get() == checked) continue;
-        if (!regKeyIsWithin(op.key(), kMakerRootKey)) {
-            throw RegFileError(op.line, "the key " + op.key() + " lies outside " +
-                                            std::string(kMakerRootKey) +
+        if (!regKeyIsWithin(op.key(), makerRoot)) {
+            throw RegFileError(op.line, "the key " + op.key() + " lies outside " + makerRoot +
                                             "; this file is not accepted");
         }
         checked = op.keyPath.get();
@@ -269,7 +269,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
 
 std::vector<RegFileChange> importRegFile(const std::shared_ptr<reg::Hive>& hive,
                                          std::string_view bytes, bool dryRun) {
-    return applyRegFile(hive, parseRegFile(bytes, kMakerRootKey), dryRun);
+    return applyRegFile(hive, parseRegFile(bytes, MakerRootFileKey()), dryRun);
 }
 
 }  // namespace zel

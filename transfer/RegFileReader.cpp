@@ -10,6 +10,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/AsciiText.h"
 #include "platform/text/TextEncodings.h"
+#include "store/MakerRootKey.h"
 
 namespace zel {
 
@@ -457,6 +458,10 @@ bool regKeyIsWithin(std::string_view key, std::string_view root) {
 RegFile parseRegFile(std::string_view bytes, std::string_view allowedRoot) {
     Decoded decoded = decode(bytes);
     return Parser(decoded, allowedRoot).run();
+}
+
+std::string MakerRootFileKey() {
+    return "HKEY_CURRENT_USER" + std::string(kMakerRootKey);
 }
 
 }  // namespace zel

@@ -66,9 +66,9 @@ struct RegFile {
     std::vector<RegFileOperation> operations;
 };
 
-// The maker's root key, the only place a session file may write to.
-inline constexpr std::string_view kMakerRootKey =
-    "HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.";
+// The maker's root key as a .reg file names it ("HKEY_CURRENT_USER" + kMakerRootKey), the only
+// place a session file may write to.
+std::string MakerRootFileKey();
 
 RegFile parseRegFile(std::string_view bytes, std::string_view allowedRoot = {});
 

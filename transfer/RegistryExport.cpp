@@ -95,7 +95,7 @@ void putCount(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 
 std::string sessionKeyPath(std::string_view application, std::string_view version,
                            std::string_view session) {
-    std::string path = kMakerRootKey;
+    std::string path(kMakerRootKey);
     path.append("\\").append(application).append("\\").append(version);
     path.append("\\Sessions\\").append(session);
     return path;

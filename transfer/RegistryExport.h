@@ -24,11 +24,10 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "store/MakerRootKey.h"
 #include "transfer/OleTypes.h"
 
 namespace zel {
-
-inline constexpr const char* kMakerRootKey = "\\Software\\Veltrane Systems Inc.";
 
 class FileError : public std::runtime_error {
   public:

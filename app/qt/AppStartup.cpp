@@ -20,7 +20,7 @@
 #include "platform/qt/QtUiServices.h"
 #include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
-#include "store/ProgramSettings.h"
+#include "app/ProgramSettings.h"
 
 namespace zel {
 

@@ -22,7 +22,7 @@
 
 #include "app/Startup.h"
 #include "app/TAppPathEngine.h"
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 
 namespace zel {
 

@@ -13,7 +13,7 @@
 
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeProduct.h"
 #include "explorer/TZelTreeView.h"
@@ -28,7 +28,7 @@ std::filesystem::path g_dir;
 void buildHive() {
     auto hive = zel::reg::Hive::open((g_dir / "registry.db").string());
     zel::reg::Hive::setCurrent(hive);
-    const std::string sessions = std::string(zel::kRootKeyPath) + "\\QMV\\3.1.0\\Sessions";
+    const std::string sessions = std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0\\Sessions";
     zel::reg::Hive::Transaction t(*hive);
     for (int i = 0; i < kSessions; ++i) {
         auto key = zel::reg::RegKey::create(hive, sessions + "\\Session " + std::to_string(i));
@@ -39,7 +39,7 @@ void buildHive() {
         key.setString("Comment_Remarks", "Session number " + std::to_string(i));
         key.setString("User", "OPS.MANAGER");
     }
-    zel::reg::RegKey::create(hive, std::string(zel::kRootKeyPath) + "\\QMV\\3.1.0")
+    zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0")
         .setString("CurrentSession", "Session 0");
     t.commit();
 }

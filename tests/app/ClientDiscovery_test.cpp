@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kRoot(kRootKeyPath);
+const std::string kRoot(kMakerRootKey);
 
 class Discovery : public ::testing::Test {
   protected:

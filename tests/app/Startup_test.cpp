@@ -14,7 +14,7 @@ using namespace zel;
 
 namespace {
 
-const std::string kRoot(kRootKeyPath);
+const std::string kRoot(kMakerRootKey);
 
 class StartupCase : public ::testing::Test {
   protected:

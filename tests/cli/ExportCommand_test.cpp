@@ -23,7 +23,7 @@ class ListExport : public zeltest::ZelsessionFixture {
     // Two versions with sessions of every value type, odd characters and an ACL template.
     void populate(uint32_t exportLogon) {
         auto hive = Hive::open(registry);
-        const std::string root = zel::kMakerRootKey;
+        const std::string root(zel::kMakerRootKey);
         RegKey::create(hive, root).setDword("ExportLogonInfo", exportLogon);
         RegKey::create(hive, root + "\\SetupDesk\\3.1.0");
         RegKey::create(hive, root + "\\QMV\\3.1.0").setString("CurrentSession", "Prod");

@@ -13,7 +13,7 @@
 
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeApp.h"
 #include "explorer/TZelNodeProduct.h"
@@ -39,7 +39,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 namespace zeltest {
 
 inline std::string sessionsPath(const std::string& product, const std::string& version) {
-    return std::string(zel::kRootKeyPath) + "\\" + product + "\\" + version + "\\Sessions";
+    return std::string(zel::kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
 }
 
 class ExplorerTest : public ::testing::Test {
@@ -77,7 +77,7 @@ class ExplorerTest : public ::testing::Test {
     void setCurrent(const std::string& product, const std::string& version,
                     const std::string& name) {
         zel::reg::RegKey::create(hive,
-                                 std::string(zel::kRootKeyPath) + "\\" + product + "\\" + version)
+                                 std::string(zel::kMakerRootKey) + "\\" + product + "\\" + version)
             .setString("CurrentSession", name);
     }
     // QMV 3.1.0 (Prod, Test; Prod current), QMV 2.0.0 (Old), BELLWARD 1.2.0 (empty version),
@@ -87,7 +87,7 @@ class ExplorerTest : public ::testing::Test {
         addSession("QMV", "3.1.0", "Test", "192.168.1.11", 3001, "$ZELT");
         setCurrent("QMV", "3.1.0", "Prod");
         addSession("QMV", "2.0.0", "Old");
-        zel::reg::RegKey::create(hive, std::string(zel::kRootKeyPath) + "\\BELLWARD\\1.2.0");
+        zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\BELLWARD\\1.2.0");
         addSession("VISTRA", "4.0.1", "Main");
         addSession("SetupDesk", "3.1.0", "Default");
         addSession("OTHER", "1.0.0", "X");

@@ -67,7 +67,7 @@ class SessionCommandsTest : public ExplorerTest {
     }
     bool sessionExists(const std::string& name) { return hive->keyExists(sessionKey(name)); }
     std::string current() {
-        auto key = reg::RegKey::open(hive, std::string(zel::kRootKeyPath) + "\\QMV\\3.1.0");
+        auto key = reg::RegKey::open(hive, std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0");
         auto v = key ? key->value("CurrentSession") : std::nullopt;
         return v ? v->text() : std::string();
     }
@@ -110,7 +110,7 @@ class SessionCommandsTest : public ExplorerTest {
         acls.setDword("Flags", 7);
     }
     void setExportLogonInfo(uint32_t value) {
-        reg::RegKey::create(hive, zel::kRootKeyPath).setDword("ExportLogonInfo", value);
+        reg::RegKey::create(hive, zel::kMakerRootKey).setDword("ExportLogonInfo", value);
     }
     // Prod's registry text as Export writes it (the file form has no DefaultACLs section).
     static std::string prodFileText(bool withLogon) {
@@ -196,7 +196,7 @@ TEST_F(SessionCommandsTest, PasteReproducesTheCopiedSession) {
         endEdit();
         EXPECT_TRUE(ui.messages.empty());
         closeExplorer();
-        hive->deleteTree(zel::kRootKeyPath);
+        hive->deleteTree(zel::kMakerRootKey);
     }
 }
 

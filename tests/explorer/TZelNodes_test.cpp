@@ -11,7 +11,7 @@ using zel::TZelTreeView;
 
 TEST_F(ExplorerTest, ProductsAreKnownClientsOnlyInRegistrySpelling) {
     sampleData();
-    zel::reg::RegKey::create(hive, std::string(zel::kRootKeyPath) + "\\ reelscan \\1.0.0");
+    zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\ reelscan \\1.0.0");
     open(zel::TZelNodeProduct::Class());
     EXPECT_EQ(listCaptions(), (QStringList{" reelscan ", "BELLWARD", "QMV", "VISTRA"}));
     // Tree nodes come in the reverse of the registry's order.
@@ -24,7 +24,7 @@ TEST_F(ExplorerTest, ProductsAreKnownClientsOnlyInRegistrySpelling) {
 TEST_F(ExplorerTest, VersionsAreThreePartKeysOnly) {
     sampleData();
     for (const char* v : {"3.1", "3.1.0.5", "1.0.0.0.0", "9.9.9"})
-        zel::reg::RegKey::create(hive, std::string(zel::kRootKeyPath) + "\\QMV\\" + v);
+        zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\QMV\\" + v);
     open(zel::TZelNodeApp::Class());
     EXPECT_EQ(listCaptions(), (QStringList{"Version 2.0.0", "Version 3.1.0", "Version 9.9.9"}));
     EXPECT_EQ(list()->columnCaption(0), "Release");

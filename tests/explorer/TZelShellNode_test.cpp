@@ -30,7 +30,7 @@ TEST_F(ExplorerTest, ChildrenAreEnumeratedOnceAndShownFromCacheUntilRefresh) {
 
 TEST_F(ExplorerTest, EmptyLevelLosesItsExpandButtonAndSizesColumnsToHeaders) {
     sampleData();
-    zel::reg::RegKey::create(hive, std::string(zel::kRootKeyPath) + "\\KTL");
+    zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\KTL");
     open(zel::TZelNodeProduct::Class());
     QTreeWidgetItem* ktl = child(root(), "KTL");
     ASSERT_TRUE(ktl);
@@ -111,7 +111,7 @@ TEST_F(ExplorerTest, RefreshOfRootWorksWithoutParentEntry) {
     open(zel::TZelNodeProduct::Class());
     EXPECT_EQ(listCaptions(), (QStringList{"BELLWARD", "QMV", "VISTRA"}));
     zel::TZelShellNode* before = tree()->rootObject.get();
-    zel::reg::RegKey::create(hive, std::string(zel::kRootKeyPath) + "\\KTL\\1.0.0");
+    zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\KTL\\1.0.0");
     explorer->tbbRefresh->trigger();
     EXPECT_EQ(listCaptions(), (QStringList{"BELLWARD", "KTL", "QMV", "VISTRA"}));
     EXPECT_EQ(root()->childCount(), 4);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/OwnVersion.h"
 #include "store/StoreFixture.h"
 
 using namespace zel;
@@ -16,12 +15,7 @@ namespace {
 
 const char* kSessions = "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions";
 
-class RegistryRoutinesTest : public zeltest::StoreTest {
-  protected:
-    void SetUp() override { savedOwn = OwnVersionInfo(); }
-    void TearDown() override { SetOwnVersionInfo(savedOwn); }
-    TSessionLocator savedOwn;
-};
+class RegistryRoutinesTest : public zeltest::StoreTest {};
 
 TEST_F(RegistryRoutinesTest, NewSessionGetsTheFourteenDefaultsInOrder) {
     TRegIniFile ini(hive, kSessions);
@@ -102,19 +96,26 @@ TEST_F(RegistryRoutinesTest, RawDwords) {
     EXPECT_THROW(WriteRegDword(sessions, "Prod", "TcpIp_Port", 1), reg::RegistryError);
 }
 
-TEST_F(RegistryRoutinesTest, OwnVersionKeyAndCurrentSession) {
+TEST_F(RegistryRoutinesTest, VersionKeyAndCurrentSession) {
     TSessionLocator own;
     own.setInternalName("zelSetupDesk");
     own.setProductVersion("3.1.0.7");
-    SetOwnVersionInfo(own);
-    EXPECT_EQ(OwnVersionKeyPath(), "\\Software\\Veltrane Systems Inc.\\SetupDesk\\3.1.0");
+    const std::string version = own.versionKeyPath();
+    EXPECT_EQ(version, "\\Software\\Veltrane Systems Inc.\\SetupDesk\\3.1.0");
 
-    EXPECT_EQ(OwnCurrentSession(hive), "Default");
+    EXPECT_EQ(ReadCurrentSession(own, hive), "Default");
     EXPECT_TRUE(hive->keyExists("\\Software\\Veltrane Systems Inc.\\SetupDesk"));
-    EXPECT_FALSE(hive->keyExists(OwnVersionKeyPath()));
+    EXPECT_FALSE(hive->keyExists(version));
 
-    RegKey::create(hive, OwnVersionKeyPath()).setString("CurrentSession", "Mine");
-    EXPECT_EQ(OwnCurrentSession(hive), "Mine");
+    RegKey::create(hive, version).setString("CurrentSession", "Mine");
+    EXPECT_EQ(ReadCurrentSession(own, hive), "Mine");
+
+    // A locator without a version key names nothing: the default, and nothing is created.
+    TSessionLocator none;
+    EXPECT_EQ(none.versionKeyPath(), "");
+    hive->deleteTree("\\Software");
+    EXPECT_EQ(ReadCurrentSession(none, hive), "Default");
+    EXPECT_FALSE(hive->keyExists("\\Software"));
 }
 
 class TmpDirGuard {

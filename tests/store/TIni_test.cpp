@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/OwnVersion.h"
-#include "store/RegistryRoutines.h"
 #include "store/StoreFixture.h"
 
 using namespace zel;
@@ -14,10 +12,17 @@ namespace {
 const char* kSessions = "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions";
 const std::string kSession = std::string(kSessions) + "\\Prod";
 
+// The utility's own version, as start-up hands it to the settings object.
+TSessionLocator ownVersion() {
+    TSessionLocator own;
+    own.setInternalName("zelSetupDesk");
+    own.setProductVersion("3.1.0.7");
+    return own;
+}
+const std::string kWindow = "\\Software\\Veltrane Systems Inc.\\SetupDesk\\3.1.0\\Window";
+
 class TIniTest : public zeltest::StoreTest {
   protected:
-    void SetUp() override { savedOwn = OwnVersionInfo(); }
-    void TearDown() override { SetOwnVersionInfo(savedOwn); }
 
     // A settings object on the "Sessions" key with the section "Prod".
     std::unique_ptr<TIni> onSession() {
@@ -31,7 +36,6 @@ class TIniTest : public zeltest::StoreTest {
         RegKey::create(hive, kSession).setString(name, text);
     }
 
-    TSessionLocator savedOwn;
 };
 
 TEST_F(TIniTest, SectionIsCutTo32Characters) {
@@ -193,9 +197,9 @@ TEST_F(TIniTest, TimeZoneAndOffsetAreWrittenIntoTheSession) {
 }
 
 TEST_F(TIniTest, WindowSettingsRoundTrip) {
-    const std::string window = OwnVersionKeyPath() + "\\Window";
+    const std::string& window = kWindow;
     {
-        TIni ini(hive);
+        TIni ini(hive, ownVersion());
         EXPECT_TRUE(ini.StripLine);
         EXPECT_TRUE(ini.GridLine);
         EXPECT_EQ(ini.StripColorOdd, 0xFFFFFFu);
@@ -214,7 +218,7 @@ TEST_F(TIniTest, WindowSettingsRoundTrip) {
     EXPECT_EQ(RegKey::open(hive, window)->valueNames(),
               (std::vector<std::string>{"StripLine", "GridLine", "StripColorOdd", "StripColorEven",
                                         "ConfirmAppOnExit"}));
-    TIni again(hive);
+    TIni again(hive, ownVersion());
     EXPECT_FALSE(again.StripLine);
     EXPECT_TRUE(again.GridLine);
     EXPECT_EQ(again.StripColorOdd, 0x00C0FFEEu);
@@ -223,16 +227,14 @@ TEST_F(TIniTest, WindowSettingsRoundTrip) {
 }
 
 TEST_F(TIniTest, WindowSettingOfAnotherTypeGivesItsDefault) {
-    RegKey::create(hive, OwnVersionKeyPath() + "\\Window").setDword("GridLine", 0);
-    TIni ini(hive);
+    RegKey::create(hive, kWindow).setDword("GridLine", 0);
+    TIni ini(hive, ownVersion());
     EXPECT_TRUE(ini.GridLine);
 }
 
 TEST_F(TIniTest, WithoutAnOwnVersionNothingIsReadOrWritten) {
-    TSessionLocator none;
-    SetOwnVersionInfo(none);
     {
-        TIni ini(hive);
+        TIni ini(hive);  // no own locator
         ini.StripLine = false;
     }
     EXPECT_TRUE(RegKey::root(hive).subkeyNames().empty());

@@ -204,7 +204,7 @@ TEST(RegFileReader, AllowedRootRefusesTheFirstKeyOutside) {
                              "[HKEY_LOCAL_MACHINE\\Software]\r\n";
     EXPECT_NO_THROW(zel::parseRegFile(text));  // unrestricted: every root is well formed
     try {
-        zel::parseRegFile(text, zel::kMakerRootKey);
+        zel::parseRegFile(text, zel::MakerRootFileKey());
         ADD_FAILURE() << "accepted";
     } catch (const zel::RegFileError& e) {
         EXPECT_EQ(e.line(), 6);
@@ -220,7 +220,7 @@ TEST(RegFileReader, AllowedRootRefusesTheFirstKeyOutside) {
         {"HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\..\\..\\Other", true},  // names only
     };
     for (const auto& [key, within] : keys) {
-        EXPECT_EQ(zel::regKeyIsWithin(key, zel::kMakerRootKey), within) << key;
+        EXPECT_EQ(zel::regKeyIsWithin(key, zel::MakerRootFileKey()), within) << key;
     }
 }
 

@@ -10,7 +10,7 @@
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/registry/Registry.h"
-#include "store/ProgramSettings.h"
+#include "app/ProgramSettings.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 #include "store/StringUtils.h"
 
 namespace {

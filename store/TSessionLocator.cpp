@@ -1,4 +1,4 @@
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 
 #include "store/StringUtils.h"
 
@@ -11,6 +11,13 @@ std::string TSessionLocator::productKey() const {
 
 std::string TSessionLocator::versionKey() const {
     return VersionKeyOf(productVersion());
+}
+
+std::string TSessionLocator::versionKeyPath() const {
+    std::string product = productKey();
+    std::string version = versionKey();
+    if (product.empty() || version.empty()) return std::string();
+    return std::string(kMakerRootKey) + "\\" + product + "\\" + version;
 }
 
 std::string VersionKeyOf(std::string_view version) {

@@ -1,4 +1,4 @@
-#include "store/ProgramSettings.h"
+#include "app/ProgramSettings.h"
 
 #include "app/OwnVersion.h"
 #include "store/RegistryRoutines.h"
@@ -31,15 +31,14 @@ TUpgradeSessionsHook UpgradeSessionsHook() {
 
 TIni& CreateProgramSettings(std::shared_ptr<reg::Hive> hive) {
     ReleaseProgramSettings();
-    auto settings = std::make_unique<TIni>(hive);
+    const TSessionLocator own = OwnVersionInfo();
+    auto settings = std::make_unique<TIni>(hive, own);
     settings->SetLazyWrite(false);
 
-    TSessionLocator own;  // zero-filled, then the own version resource
-    own = OwnVersionInfo();
-    if (!own.internalName().empty() && !own.productVersion().empty()) {
+    if (const std::string versionPath = own.versionKeyPath(); !versionPath.empty()) {
         hookSlot()(own, hive);
-        settings->OpenKey(OwnVersionKeyPath() + "\\Sessions", true);
-        settings->SetSection(OwnCurrentSession(hive));
+        settings->OpenKey(versionPath + "\\Sessions", true);
+        settings->SetSection(ReadCurrentSession(own, hive));
     }
     settingsSlot() = std::move(settings);
     return *settingsSlot();

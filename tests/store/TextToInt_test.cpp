@@ -1,4 +1,4 @@
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 
 #include <gtest/gtest.h>
 

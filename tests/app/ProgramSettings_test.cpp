@@ -1,4 +1,4 @@
-#include "store/ProgramSettings.h"
+#include "app/ProgramSettings.h"
 
 #include <gtest/gtest.h>
 

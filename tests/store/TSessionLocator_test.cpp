@@ -1,4 +1,4 @@
-#include "app/TSessionLocator.h"
+#include "store/TSessionLocator.h"
 
 #include <gtest/gtest.h>
 

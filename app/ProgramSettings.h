@@ -4,10 +4,11 @@
 //
 // Contract
 // - CreateProgramSettings makes the object (replacing and releasing any earlier one): lazy
-//   writing off, root HKEY_CURRENT_USER. When the utility's own locator (OwnVersionInfo()) has no
-//   internal name or no product version, it stays on the root with an empty Section. Otherwise it
-//   runs the upgrade hook for the own locator, opens (creating it) the own version key's
-//   "Sessions" key and sets Section to OwnCurrentSession(), cut to 32 characters.
+//   writing off, root HKEY_CURRENT_USER, window settings of the utility's own version
+//   (OwnVersionInfo()). When the own locator names no version key (no version resource), it
+//   stays on the root with an empty Section. Otherwise it runs the upgrade hook for the own
+//   locator, opens (creating it) the own version key's "Sessions" key and sets Section to
+//   OwnCurrentSession(), cut to 32 characters.
 //   Registry errors raise reg::RegistryError; the object is then not installed.
 // - The upgrade of sessions between versions lives in the start-up code: it installs its routine
 //   with SetUpgradeSessionsHook before calling CreateProgramSettings. Without a hook, no upgrade
@@ -16,9 +17,9 @@
 
 #include <memory>
 
-#include "app/TSessionLocator.h"
 #include "platform/registry/Registry.h"
 #include "store/TIni.h"
+#include "store/TSessionLocator.h"
 
 namespace zel {
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/MakerRootKey.h"
+
 namespace zel {
 
 struct TSessionLocator {
@@ -37,6 +39,9 @@ struct TSessionLocator {
     std::string productKey() const;
     // ProductVersion up to, not including, its last "." (3.1.0.5 gives 3.1.0).
     std::string versionKey() const;
+    // kMakerRootKey + "\" + productKey() + "\" + versionKey(); the empty text when either key is
+    // empty (the locator names no version key).
+    std::string versionKeyPath() const;
 
     // The level the locator names.
     bool namesProduct() const { return InternalName[0] != 0; }
@@ -63,8 +68,5 @@ struct TSessionLocator {
 
 // The text up to, not including, its last "."; the empty text when there is no ".".
 std::string VersionKeyOf(std::string_view version);
-
-// The maker's root key below HKEY_CURRENT_USER.
-inline constexpr std::string_view kRootKeyPath = "\\Software\\Veltrane Systems Inc.";
 
 }  // namespace zel

@@ -1,7 +1,7 @@
 // The Guardian form is the shared decimal rule plus one notation: "$" after the sign introduces
 // hexadecimal digits. Hexadecimal values above $7FFFFFFF are refused rather than wrapped to
 // negative numbers, so "$FFFFFFFF" can never pass a range check as -1.
-#include "guardian/TextToInt.h"
+#include "store/TextToInt.h"
 
 #include "platform/text/AsciiText.h"
 
