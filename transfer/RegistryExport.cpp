@@ -5,6 +5,7 @@
 #include "transfer/RegistryExport.h"
 
 #include "platform/text/AsciiText.h"
+#include "store/SessionValues.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,8 +103,8 @@ std::string sessionKeyPath(std::string_view application, std::string_view versio
 }
 
 bool isLogonValue(std::string_view name) {
-    auto t = trimmed(name);
-    return SameTextAscii(t, "User") || SameTextAscii(t, "Password");
+    const TSessionValue* v = FindSessionValue(trimmed(name));
+    return v && v->logon;
 }
 
 std::string escapeRegText(std::string_view text) {
