@@ -23,16 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/FileSystem.h"
 #include "platform/registry/Registry.h"
 #include "store/MakerRootKey.h"
 #include "transfer/OleTypes.h"
 
 namespace zel {
 
-class FileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+using FileError = platform::FileError;
 
 enum class SessionDataForm { text, record };
 
@@ -72,11 +70,11 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
                        const std::string& application, const std::string& version,
                        const std::string& filePath, const std::string& sessionName);
 
-// Writes bytes to path through a temporary file in the same folder and a rename. Raises
-// FileError "Cannot create file %s" when the file cannot be created, "Cannot write file %s" when
-// writing fails; the target is untouched then. A replaced file keeps its permissions; a new one
-// gets the usual ones (0666 less the umask), or 0600 when privateFile is set (text that carries
-// logon values).
+// Writes bytes to path with platform::replaceFile (a crash leaves the old or the whole new file).
+// Raises FileError "Cannot create file %s" when the file cannot be created, "Cannot write file
+// %s" when writing fails; the target is untouched then. A replaced file keeps its permissions and
+// a new one gets the usual ones (0666 less the umask); with privateFile set (text that carries
+// logon values) the file is 0600 either way.
 void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile = false);
 
 }  // namespace zel

@@ -218,16 +218,18 @@ TEST_F(RegistryExportTest, FileReplacedWholeOrNotAtAll) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(readFile(file), "keep me");
-    // Permissions: a replaced file keeps its own; a new one gets the usual ones, or 0600 when it
-    // carries logon values.
+    // Permissions: a replaced file keeps its own and a new one gets the usual ones, but a file
+    // that carries logon values is 0600 either way.
     auto mode = [](const std::string& f) {
         struct stat st {};
         ::stat(f.c_str(), &st);
         return st.st_mode & 0777;
     };
     ::chmod(file.c_str(), 0640);
-    exportSessionFile(hive, true, "QMV", "3.1.0", file, "Prod");
+    exportSessionFile(hive, false, "QMV", "3.1.0", file, "Prod");
     EXPECT_EQ(mode(file), 0640u);
+    exportSessionFile(hive, true, "QMV", "3.1.0", file, "Prod");
+    EXPECT_EQ(mode(file), 0600u);
     const mode_t mask = ::umask(022);
     exportSessionFile(hive, false, "QMV", "3.1.0", dir.file("plain.reg"), "Prod");
     exportSessionFile(hive, true, "QMV", "3.1.0", dir.file("logon.reg"), "Prod");
