@@ -140,9 +140,9 @@ void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& o
             .createSubkey(version)
             .setString("CurrentSession", "Default");
     }
-    // One transaction over the reads: a consistent snapshot, and the hive's file is locked once
-    // instead of once per value read.
-    reg::Hive::Transaction snapshot(*hive);
+    // One read transaction over the reads: a consistent snapshot that never waits for another
+    // program's write.
+    reg::Hive::ReadTransaction snapshot(*hive);
     QString current = QString::fromStdString(currentSessionOf(product, version));
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         auto child = cls->create(explorer, treeView, listView);
@@ -162,7 +162,6 @@ void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& o
         }
         out.add(std::move(child));
     }
-    snapshot.commit();
 }
 
 void TZelNodeVer::startDrag() {
