@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/fs/FileSystem.h"
+#include "store/SessionValues.h"
 #include "store/StringUtils.h"
 
 namespace zel {
@@ -20,21 +21,14 @@ bool InitSessionDefaults(TRegIniFile& ini, std::string_view sessionName) {
     // One transaction: a session interrupted half-way would otherwise lack values that client
     // applications expect (the DWORDs are read without a text fallback).
     reg::Hive::Transaction transaction(*ini.hive());
-    ini.WriteString(name, "Protocol", "TCPIP");
-    ini.WriteString(name, "User", "");
-    ini.WriteString(name, "PasswordMask", "CVCVCN");
-    ini.WriteString(name, "TimeBase", "LCT");
-    ini.WriteString(name, "Host_IP_Addr", "0.0.0.0");
-    ini.WriteBool(name, "IPv6Mode", false);
     const reg::RegKey& open = ini.CurrentKey();
-    WriteRegDword(open, name, "TcpIp_Port", 1024);
-    WriteRegDword(open, name, "Timeout", 1800000);
-    WriteRegDword(open, name, "TraceLevel", 0);
-    WriteRegDword(open, name, "Max_Msg", 16384);
-    WriteRegDword(open, name, "Max_Packet", 16384);
-    WriteRegDword(open, name, "HeartBeat", 0);
-    ini.WriteBool(name, "Encryption", false);
-    ini.WriteInteger(name, "QmvMemoryPool", 2500);
+    for (const TSessionValue& v : SessionValues()) {
+        if (!v.newSession) continue;
+        if (v.kind == TValueKind::dword)
+            WriteRegDword(open, name, v.name, static_cast<uint32_t>(SessionDefaultNumber(v.name)));
+        else  // text, and flags and numbers as their stored decimal text
+            ini.WriteString(name, v.name, v.defaultValue);
+    }
     transaction.commit();
     return true;
 }

@@ -21,7 +21,8 @@ namespace zel {
 // Creates a new session with its fourteen default values below the open key of the view
 // (normally a "Sessions" key). The name is trimmed and one trailing "\" dropped; when a subkey of
 // that name exists (compared without case), nothing is written and false is returned. The
-// defaults, in order: Protocol "TCPIP", User "", PasswordMask "CVCVCN", TimeBase "LCT",
+// values are the newSession entries of SessionValues(), in the table's order: Protocol "TCPIP",
+// User "", PasswordMask "CVCVCN", TimeBase "LCT",
 // Host_IP_Addr "0.0.0.0", IPv6Mode "0", then as REG_DWORD TcpIp_Port 1024, Timeout 1800000,
 // TraceLevel 0, Max_Msg 16384, Max_Packet 16384, HeartBeat 0, then Encryption "0" and
 // QmvMemoryPool "2500". The values are written in one transaction (whole or not at all).
