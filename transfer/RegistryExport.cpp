@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "store/SessionValues.h"
 #include "store/StringUtils.h"
 #include "transfer/AnsiText.h"
 
@@ -104,8 +105,8 @@ std::string sessionKeyPath(std::string_view application, std::string_view versio
 }
 
 bool isLogonValue(std::string_view name) {
-    auto t = trimmed(name);
-    return SameTextAscii(t, "User") || SameTextAscii(t, "Password");
+    const TSessionValue* v = FindSessionValue(trimmed(name));
+    return v && v->logon;
 }
 
 std::string escapeRegText(std::string_view text) {
