@@ -104,8 +104,10 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         return exitRefused;
     }
 
-    const std::string registry = reg::Hive::defaultPath();
+    std::string registry;
     try {
+        // No registry location (no HOME): a clear message below, never a file made elsewhere.
+        registry = reg::Hive::defaultPath();
         // Read the whole file first: refused input never opens (or creates) the registry.
         const RegFile parsed = parseRegFile(bytes, MakerRootFileKey());
         // A mailed file may only carry sessions: refused before the registry is opened.
