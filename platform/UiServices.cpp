@@ -2,26 +2,51 @@
 
 namespace zel {
 
+MsgResult refusingAnswer(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::ok:
+            return MsgResult::ok;
+        case MsgButtons::okCancel:
+        case MsgButtons::yesNoCancel:
+        case MsgButtons::retryCancel:
+            return MsgResult::cancel;
+        case MsgButtons::yesNo:
+            return MsgResult::no;
+        case MsgButtons::abortRetryIgnore:
+            return MsgResult::abort;
+    }
+    return MsgResult::cancel;
+}
+
+bool isAnswerOf(MsgResult answer, MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::ok:
+            return answer == MsgResult::ok;
+        case MsgButtons::okCancel:
+            return answer == MsgResult::ok || answer == MsgResult::cancel;
+        case MsgButtons::yesNo:
+            return answer == MsgResult::yes || answer == MsgResult::no;
+        case MsgButtons::yesNoCancel:
+            return answer == MsgResult::yes || answer == MsgResult::no ||
+                   answer == MsgResult::cancel;
+        case MsgButtons::retryCancel:
+            return answer == MsgResult::retry || answer == MsgResult::cancel;
+        case MsgButtons::abortRetryIgnore:
+            return answer == MsgResult::abort || answer == MsgResult::retry ||
+                   answer == MsgResult::ignore;
+    }
+    return false;
+}
+
 namespace {
 
-// Used until the GUI installs its own: never blocks, answers with the first button.
+// Used while no one who could show a question is installed: a question nobody sees must not
+// change anything, so it is refused.
 class SilentUiServices final : public IUiServices {
   public:
     MsgResult messageBox(const std::string&, const std::string&, MsgIcon,
                          MsgButtons buttons) override {
-        switch (buttons) {
-            case MsgButtons::ok:
-            case MsgButtons::okCancel:
-                return MsgResult::ok;
-            case MsgButtons::yesNo:
-            case MsgButtons::yesNoCancel:
-                return MsgResult::yes;
-            case MsgButtons::retryCancel:
-                return MsgResult::retry;
-            case MsgButtons::abortRetryIgnore:
-                return MsgResult::abort;
-        }
-        return MsgResult::ok;
+        return refusingAnswer(buttons);
     }
     std::optional<std::string> saveFileName(const FileDialogRequest&) override {
         return std::nullopt;
@@ -41,8 +66,11 @@ IUiServices* installed = nullptr;
 IUiServices& uiServices() {
     return installed ? *installed : silent;
 }
-void setUiServices(IUiServices* services) {
+
+IUiServices* setUiServices(IUiServices* services) {
+    IUiServices* previous = installed;
     installed = services;
+    return previous;
 }
 
 }  // namespace zel

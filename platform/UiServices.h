@@ -4,9 +4,12 @@
 // scripted one that records every request and answers as the test says. No test waits on a timer.
 //
 // Contract: uiServices() never returns null. Before anything is installed it is a silent default
-// that answers every message box with its default button (the first button of the set), every
-// file dialog with "cancelled" and every print dialog with "cancelled". setUiServices does not
-// take ownership; pass nullptr to go back to the silent default.
+// that fails safe: a question is answered with its refusing button (No, Cancel, Abort; OK when OK
+// is the only one), every file dialog with "cancelled" and every print dialog with "cancelled",
+// so that nothing is changed on a question nobody could see. setUiServices does not take
+// ownership and returns what was installed before (nullptr for the silent default); pass nullptr
+// to go back to the silent default. UiServicesScope installs services for its lifetime and puts
+// the previous ones back.
 
 #include <optional>
 #include <string>
@@ -52,7 +55,24 @@ class IUiServices {
     virtual void beep() = 0;
 };
 
+// The refusing answer of a button set: ok for ok; cancel where there is one; no for yes/no;
+// abort for abort/retry/ignore.
+MsgResult refusingAnswer(MsgButtons buttons);
+// Whether answer is one of the buttons of the set.
+bool isAnswerOf(MsgResult answer, MsgButtons buttons);
+
 IUiServices& uiServices();
-void setUiServices(IUiServices* services);
+IUiServices* setUiServices(IUiServices* services);
+
+class UiServicesScope {
+  public:
+    explicit UiServicesScope(IUiServices* services) : previous_(setUiServices(services)) {}
+    ~UiServicesScope() { setUiServices(previous_); }
+    UiServicesScope(const UiServicesScope&) = delete;
+    UiServicesScope& operator=(const UiServicesScope&) = delete;
+
+  private:
+    IUiServices* previous_;
+};
 
 }  // namespace zel

@@ -130,10 +130,7 @@ int RunZelConfig(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QtUiServices services;
-    setUiServices(&services);
-    struct Restore {
-        ~Restore() { setUiServices(nullptr); }
-    } restore;
+    UiServicesScope installServices(&services);
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
 
     try {

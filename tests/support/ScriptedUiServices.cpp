@@ -1,48 +1,95 @@
 #include "support/ScriptedUiServices.h"
 
+#include <gtest/gtest.h>
+
 namespace zeltest {
+
+namespace {
+
+const char* buttonsName(zel::MsgButtons buttons) {
+    switch (buttons) {
+        case zel::MsgButtons::ok:
+            return "OK";
+        case zel::MsgButtons::okCancel:
+            return "OK/Cancel";
+        case zel::MsgButtons::yesNo:
+            return "Yes/No";
+        case zel::MsgButtons::yesNoCancel:
+            return "Yes/No/Cancel";
+        case zel::MsgButtons::retryCancel:
+            return "Retry/Cancel";
+        case zel::MsgButtons::abortRetryIgnore:
+            return "Abort/Retry/Ignore";
+    }
+    return "?";
+}
+
+}  // namespace
+
+ScriptedUiServices::~ScriptedUiServices() {
+    zel::setUiServices(previous_);
+    // Unused answers mean the questions the test expected were never asked.
+    if (!messageAnswers.empty())
+        ADD_FAILURE() << messageAnswers.size() << " scripted message box answer(s) left unused";
+    if (!fileAnswers.empty())
+        ADD_FAILURE() << fileAnswers.size() << " scripted file dialog answer(s) left unused";
+    if (!printAnswers.empty())
+        ADD_FAILURE() << printAnswers.size() << " scripted print dialog answer(s) left unused";
+}
 
 zel::MsgResult ScriptedUiServices::messageBox(const std::string& caption, const std::string& text,
                                               zel::MsgIcon icon, zel::MsgButtons buttons) {
     messages.push_back({caption, text, icon, buttons});
-    if (!messageAnswers.empty()) {
-        auto a = messageAnswers.front();
-        messageAnswers.pop_front();
-        return a;
+    if (whileShown) {
+        const RecordedMessage shown = messages.back();  // the hook may add messages
+        whileShown(shown);
     }
-    switch (buttons) {
-        case zel::MsgButtons::yesNo:
-        case zel::MsgButtons::yesNoCancel:
-            return zel::MsgResult::yes;
-        case zel::MsgButtons::retryCancel:
-            return zel::MsgResult::retry;
-        case zel::MsgButtons::abortRetryIgnore:
-            return zel::MsgResult::abort;
-        default:
-            return zel::MsgResult::ok;
+    if (buttons == zel::MsgButtons::ok) return zel::MsgResult::ok;
+    if (messageAnswers.empty()) {
+        ADD_FAILURE() << "unscripted question (" << buttonsName(buttons) << ") \"" << caption
+                      << "\": " << text;
+        return zel::refusingAnswer(buttons);
     }
+    const zel::MsgResult answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    if (!zel::isAnswerOf(answer, buttons)) {
+        ADD_FAILURE() << "scripted answer " << static_cast<int>(answer) << " is not one of the "
+                      << buttonsName(buttons) << " buttons of \"" << caption << "\": " << text;
+        return zel::refusingAnswer(buttons);
+    }
+    return answer;
 }
 
-std::optional<std::string> ScriptedUiServices::saveFileName(const zel::FileDialogRequest& request) {
+std::optional<std::string> ScriptedUiServices::fileDialog(const char* kind,
+                                                          const zel::FileDialogRequest& request) {
     fileRequests.push_back(request);
-    if (fileAnswers.empty()) return std::nullopt;
+    if (fileAnswers.empty()) {
+        ADD_FAILURE() << "unscripted " << kind << " file dialog \"" << request.title << "\"";
+        return std::nullopt;
+    }
     auto a = fileAnswers.front();
     fileAnswers.pop_front();
     return a;
 }
 
+std::optional<std::string> ScriptedUiServices::saveFileName(const zel::FileDialogRequest& request) {
+    return fileDialog("save", request);
+}
+
 std::optional<std::string> ScriptedUiServices::openFileName(const zel::FileDialogRequest& request) {
-    return saveFileName(request);
+    return fileDialog("open", request);
 }
 
 bool ScriptedUiServices::printDialog(zel::PrintDialogRequest& request) {
     printRequests.push_back(request);
-    if (printAnswers.empty() || !printAnswers.front()) {
-        if (!printAnswers.empty()) printAnswers.pop_front();
+    if (printAnswers.empty()) {
+        ADD_FAILURE() << "unscripted print dialog \"" << request.title << "\"";
         return false;
     }
-    request.outputFile = *printAnswers.front();
+    auto a = printAnswers.front();
     printAnswers.pop_front();
+    if (!a) return false;
+    request.outputFile = *a;
     return true;
 }
 

@@ -1,7 +1,15 @@
 #pragma once
-// A UI-services stand-in for tests: records every request and answers from a script.
-// Installs itself on construction and restores the previous services on destruction.
+// A UI-services stand-in for tests: records every request and answers from a script. It fails
+// safe: a question (a message box with more than an OK button, a file dialog, a print dialog)
+// that the test did not script fails the running test and is refused (No, Cancel, Abort; a file
+// dialog and a print dialog are cancelled); so does a scripted answer that is not one of the
+// question's buttons. An OK-only box is recorded and answered OK without taking a scripted
+// answer. Answers still scripted when the object dies fail the test too.
+// Installs itself on construction and puts the previous services back on destruction; the test
+// programs install one for the whole run, so a test without its own cannot answer Yes unseen.
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,17 +27,22 @@ struct RecordedMessage {
 
 class ScriptedUiServices final : public zel::IUiServices {
   public:
-    ScriptedUiServices() { zel::setUiServices(this); }
-    ~ScriptedUiServices() override { zel::setUiServices(nullptr); }
+    ScriptedUiServices() : previous_(zel::setUiServices(this)) {}
+    ~ScriptedUiServices() override;
+    ScriptedUiServices(const ScriptedUiServices&) = delete;
+    ScriptedUiServices& operator=(const ScriptedUiServices&) = delete;
 
-    // Answers for the next message boxes, in order; when the script runs out the first button
-    // of the set answers.
+    // Answers for the next questions, in order.
     void answerMessages(std::initializer_list<zel::MsgResult> answers) {
         for (auto a : answers) messageAnswers.push_back(a);
     }
     // Answers for the next file dialogs (nullopt = cancelled).
     void answerFiles(std::initializer_list<std::optional<std::string>> answers) {
         for (auto& a : answers) fileAnswers.push_back(a);
+    }
+    // Answers for the next print dialogs: nullopt cancels; a text prints to that PDF file.
+    void answerPrints(std::initializer_list<std::optional<std::string>> answers) {
+        for (auto& a : answers) printAnswers.push_back(a);
     }
 
     zel::MsgResult messageBox(const std::string& caption, const std::string& text,
@@ -39,6 +52,10 @@ class ScriptedUiServices final : public zel::IUiServices {
     bool printDialog(zel::PrintDialogRequest& request) override;
     void beep() override { ++beeps; }
 
+    // Runs while a message box is "shown", before it is answered: a test can do there what the
+    // real modal box does to the window behind it (take the focus, run events).
+    std::function<void(const RecordedMessage&)> whileShown;
+
     std::vector<RecordedMessage> messages;
     std::vector<zel::FileDialogRequest> fileRequests;
     std::vector<zel::PrintDialogRequest> printRequests;
@@ -46,8 +63,11 @@ class ScriptedUiServices final : public zel::IUiServices {
 
     std::deque<zel::MsgResult> messageAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
-    // What the next print dialogs answer: nullopt cancels; a text prints to that PDF file.
     std::deque<std::optional<std::string>> printAnswers;
+
+  private:
+    std::optional<std::string> fileDialog(const char* kind, const zel::FileDialogRequest& request);
+    zel::IUiServices* previous_;
 };
 
 }  // namespace zeltest
