@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QIcon>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,12 +43,18 @@ void TToolBarOptions::showTextClick() {
     bool on = showText->isChecked();
     tb_->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     QApplication::processEvents();
-    int h = tb_->sizeHint().height();
-    tb_->setFixedHeight(h);
-    cb_->setFixedHeight(h + cb_->contentsMargins().top() + cb_->contentsMargins().bottom());
+    // The buttons' height first (54 x 40 with captions, automatic without), then the bars'
+    // height from it. The toolbar's own layout is asked afresh: while the window is not yet
+    // shown (a restart applying the stored option) it would still answer the old height.
     for (QAction* a : tb_->actions())
         if (auto* b = qobject_cast<QToolButton*>(tb_->widgetForAction(a)))
             b->setMinimumSize(on ? QSize(54, 40) : QSize(0, 0));
+    tb_->setMinimumHeight(0);
+    tb_->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (QLayout* layout = tb_->layout()) layout->invalidate();
+    int h = tb_->sizeHint().height();
+    tb_->setFixedHeight(h);
+    cb_->setFixedHeight(h + cb_->contentsMargins().top() + cb_->contentsMargins().bottom());
 }
 
 void TToolBarOptions::alwaysColoredClick() {

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -152,6 +153,13 @@ class GuardedView : public View {
               QEvent* event) override {
         if (!index.isValid()) return false;
         if (this->state() == QAbstractItemView::EditingState) return false;
+        // A click on the selected item renames it only when no second click follows; the list
+        // keeps that wait itself, so that a double-click can call it off.
+        if (trigger == QAbstractItemView::SelectedClicked) {
+            if (!(this->editTriggers() & QAbstractItemView::SelectedClicked)) return false;
+            list_->scheduleEdit(index.row());
+            return true;
+        }
         if (!list_->editAllowed(index.row())) return false;
         QModelIndex first = index.sibling(index.row(), 0);
         return View::edit(first, trigger, event);
@@ -208,6 +216,30 @@ TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
     icons_->setPalette(pal);
     setFocusProxy(report_);
     setViewStyle(TViewStyle::vsReport);
+
+    pendingEdit_ = new QTimer(this);
+    pendingEdit_->setSingleShot(true);
+    connect(pendingEdit_, &QTimer::timeout, this, [this] {
+        const QPersistentModelIndex index = pendingIndex_;
+        pendingIndex_ = QPersistentModelIndex();
+        // Only while the clicked item is still the one selected.
+        if (!index.isValid() || isEditing() || selected() != item(index.row())) return;
+        currentView()->edit(model_->index(index.row(), 0));
+    });
+}
+
+void TZelListView::scheduleEdit(int row) {
+    pendingIndex_ = QPersistentModelIndex(model_->index(row, 0));
+    pendingEdit_->start(QApplication::doubleClickInterval());
+}
+
+void TZelListView::cancelScheduledEdit() {
+    pendingEdit_->stop();
+    pendingIndex_ = QPersistentModelIndex();
+}
+
+bool TZelListView::hasScheduledEdit() const {
+    return pendingEdit_->isActive();
 }
 
 TZelListView::~TZelListView() = default;
@@ -562,6 +594,7 @@ bool TZelListView::eventFilter(QObject* watched, QEvent* event) {
                                       me->modifiers());
                     return eventFilter(watched, &press);
                 }
+                if (me->button() == Qt::LeftButton) cancelScheduledEdit();
                 if (me->button() == Qt::LeftButton && onDblClick) {
                     onDblClick();
                     return true;

@@ -10,13 +10,15 @@
 // - With sortByCaption on, items are kept in caption order (without regard to case, then with);
 //   between beginUpdate() and endUpdate() additions are appended and sorted once at the end.
 // - Single selection, whole rows; the selection is also shown without focus.
-// - Caption editing: editCaption() or F2 / a click on the selected item. `onEditing` may refuse;
+// - Caption editing: editCaption() or F2 / a click on the selected item (after the double-click
+//   interval, and only when no double-click came meanwhile). `onEditing` may refuse;
 //   `onEdited` receives the new text and may change it; the caption becomes the result. Closing
 //   the editor without committing calls `onEdited` with the unchanged caption, so whoever started
 //   something in onEditing can always end it. `onKeyPress` filters each character typed into the
 //   editor (set it to '\0' to drop the character).
 // - Column widths of -1 are fitted to the contents after each update.
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -27,6 +29,7 @@
 class QAbstractItemView;
 class QListView;
 class QStackedLayout;
+class QTimer;
 class QTreeView;
 class QItemSelectionModel;
 
@@ -118,6 +121,10 @@ class TZelListView : public QWidget {
     void commitEdit(int row, const QString& text);
     void cancelEdit(int row);
     void setEditor(QWidget* editor) { editor_ = editor; }
+    // The rename a click on the selected item asks for, once the double-click interval is over.
+    void scheduleEdit(int row);
+    void cancelScheduledEdit();
+    bool hasScheduledEdit() const;
     QWidget* editor() const { return editor_; }
 
   protected:
@@ -137,6 +144,8 @@ class TZelListView : public QWidget {
     int updating_ = 0;
     std::vector<int> autoColumns_;
     QPointer<QWidget> editor_;
+    QTimer* pendingEdit_ = nullptr;
+    QPersistentModelIndex pendingIndex_;
 };
 
 }  // namespace zel

@@ -1,33 +1,29 @@
-// The explorer builds its menus, toolbar and panes in code (names as the window declares them),
-// then the opening adds the session items. Events of the tree and the list go to the node
-// objects; errors from the registry end the event with the standard error report instead of
-// escaping into Qt's event loop.
+// The explorer's behaviour: events of the tree and the list go to the node objects; errors from
+// the registry end the event with the standard error report instead of escaping into Qt's event
+// loop. The widgets are built in TfrmZelExplorerWidgets.cpp.
 #include "explorer/TfrmZelExplorer.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDrag>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScreen>
-#include <QStyle>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItem>
-#include <QVBoxLayout>
 #include <exception>
 
 #include "app/AppPaths.h"
+#include "explorer/ExplorerPictures.h"
+#include "explorer/TExplorerLayout.h"
 #include "explorer/TToolBarOptions.h"
 #include "explorer/TZelNodeApp.h"
 #include "explorer/TZelNodeProduct.h"
@@ -37,109 +33,12 @@
 #include "explorer/TZelSplitter.h"
 #include "explorer/TZelTreeView.h"
 #include "platform/UiServices.h"
+#include "platform/help/Help.h"
 #include "platform/ini/IniFile.h"
-#include "platform/qt/ImageLibrary.h"
-#include "transfer/Mail.h"
 
 namespace zel {
 
-namespace {
-
-const char* const kNodePictures[5] = {"ZEL_APPS", "ZEL_APP", "ZEL_APP_VERSION", "ZEL_APP_SESSION",
-                                      "ZEL_APP_DFLT_SESSION"};
-const char* const kToolPictures[9] = {"UPDIR",        "REFRESH",    "DELETE", "ZEL_APP_NEW_SESSION",
-                                      "PRINT",        "PROPERTIES", "VIEWS",  "VIEW_TREE",
-                                      "ZEL_ADM_EMAIL"};
-
-QPixmap grey(const QPixmap& p) {
-    if (p.isNull()) return p;
-    QImage img = p.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            int g = qGray(line[x]);
-            g = 96 + g * 5 / 8;
-            line[x] = qRgba(g, g, g, qAlpha(line[x]));
-        }
-    }
-    return QPixmap::fromImage(img);
-}
-
-// A picture the image library does not (yet) hold: a neutral one from the style.
-QPixmap stylePicture(QStyle::StandardPixmap sp, int size) {
-    return QApplication::style()->standardIcon(sp).pixmap(size, size);
-}
-
-QStyle::StandardPixmap nodeFallback(int index) {
-    switch (index) {
-        case 0:
-            return QStyle::SP_ComputerIcon;
-        case 1:
-            return QStyle::SP_DesktopIcon;
-        case 2:
-            return QStyle::SP_DirIcon;
-        default:
-            return QStyle::SP_FileIcon;
-    }
-}
-
-QPixmap nodePicture(int index, int size) {
-    QPixmap p = ImageLibrary::instance().bitmap(
-        QStringLiteral("IDB_%1_%2").arg(size).arg(QLatin1String(kNodePictures[index])));
-    if (!p.isNull()) return p;
-    p = stylePicture(nodeFallback(index), size);
-    if (index == 4) {
-        // The default session: the session picture with a check mark.
-        QPainter painter(&p);
-        QPixmap mark = stylePicture(QStyle::SP_DialogApplyButton, size * 5 / 8);
-        painter.drawPixmap(size - mark.width(), size - mark.height(), mark);
-    }
-    return p;
-}
-
-QStyle::StandardPixmap toolFallback(int index) {
-    switch (index) {
-        case 0:
-            return QStyle::SP_FileDialogToParent;
-        case 1:
-            return QStyle::SP_BrowserReload;
-        case 2:
-            return QStyle::SP_TrashIcon;
-        case 3:
-            return QStyle::SP_FileDialogNewFolder;
-        case 4:
-            return QStyle::SP_DialogSaveButton;
-        case 5:
-            return QStyle::SP_FileDialogInfoView;
-        case 6:
-            return QStyle::SP_FileDialogDetailedView;
-        case 7:
-            return QStyle::SP_DirOpenIcon;
-        default:
-            return QStyle::SP_MessageBoxInformation;
-    }
-}
-
-void toolPictures(int index, QPixmap& cold, QPixmap& hot) {
-    const QString name = QLatin1String(kToolPictures[index]);
-    cold = ImageLibrary::instance().bitmap(QStringLiteral("IDB_20G_") + name);
-    hot = ImageLibrary::instance().bitmap(QStringLiteral("IDB_20_") + name);
-    if (hot.isNull()) hot = stylePicture(toolFallback(index), 20);
-    if (cold.isNull()) cold = grey(hot);
-}
-
-QAction* makeAction(QObject* parent, const char* name, const QString& caption,
-                    const QKeySequence& shortcut = {}) {
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    return a;
-}
-
-}  // namespace
-
-template <class F>
-void TfrmZelExplorer::guarded(F&& f) {
+void TfrmZelExplorer::guarded(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& ex) {
@@ -176,6 +75,12 @@ TfrmZelExplorer::TfrmZelExplorer(const TSessionLocator& locator, const TZelNodeC
 }
 
 TfrmZelExplorer::~TfrmZelExplorer() {
+    releaseNodes();
+}
+
+void TfrmZelExplorer::releaseNodes() {
+    if (released_) return;
+    released_ = true;
     // The views point at the node objects: silence them, then drop nodes and objects.
     tvMain->disconnect(this);
     tvMain->onChanging = nullptr;
@@ -184,375 +89,6 @@ TfrmZelExplorer::~TfrmZelExplorer() {
     lvMain->clear();
     tvMain->clear();
     tvMain->rootObject.reset();
-}
-
-void TfrmZelExplorer::FormCreate() {
-    resize(689, 480);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(689 / 2, 480 / 2));
-    }
-    setSizeGripEnabled(false);
-    setWindowFlags(Qt::Window);
-    buildMenus();
-    buildToolbar();
-    buildPanes();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(mnuMain);
-    layout->addWidget(cb);
-    auto* body = new QWidget(this);
-    auto* h = new QHBoxLayout(body);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    h->addWidget(pnlTvContainer);
-    h->addWidget(splMain);
-    h->addWidget(pnlMain, 1);
-    layout->addWidget(body, 1);
-    loadNodeImages();
-    OnCtxSave = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxSave(ini); };
-    OnCtxLoad = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxLoad(ini); };
-    popupMenu = [](QMenu* menu, QPoint pos) { menu->exec(pos); };
-    mapiInstalled = [] { return zel::mapiInstalled(); };
-    dragLoop = [](QWidget* source, QMimeData* data) {
-        auto* drag = new QDrag(source);
-        drag->setMimeData(data);
-        drag->exec(Qt::CopyAction, Qt::CopyAction);
-    };
-}
-
-void TfrmZelExplorer::buildMenus() {
-    mnuMain = new QMenuBar(this);
-    mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    mnuMain->setNativeMenuBar(false);
-
-    mnuFile = new QMenu(QStringLiteral("&File"), this);
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileNew = makeAction(mnuFile, "mnuFileNew", QStringLiteral("&New"));
-    mnuFileDelete = makeAction(mnuFile, "mnuFileDelete", QStringLiteral("&Delete"));
-    mnuFileProperties = makeAction(mnuFile, "mnuFileProperties", QStringLiteral("P&roperties..."));
-    mnuFilePrint = makeAction(mnuFile, "mnuFilePrint", QStringLiteral("&Print..."),
-                              QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuFileClose = makeAction(mnuFile, "mnuFileClose", QStringLiteral("Close"));
-    mnuFile->addAction(mnuFileNew);
-    mnuFile->addAction(mnuFileDelete);
-    mnuFile->addAction(mnuFileProperties);
-    mnuFileN1 = mnuFile->addSeparator();
-    mnuFileN1->setObjectName(QStringLiteral("mnuFileN1"));
-    mnuFile->addAction(mnuFilePrint);
-    mnuFileN2 = mnuFile->addSeparator();
-    mnuFileN2->setObjectName(QStringLiteral("mnuFileN2"));
-    mnuFile->addAction(mnuFileClose);
-    for (QAction* a : {mnuFileNew, mnuFileDelete, mnuFileProperties, mnuFilePrint})
-        a->setEnabled(false);
-    connect(mnuFileProperties, &QAction::triggered, this, &TfrmZelExplorer::mnuFilePropertiesClick);
-    connect(mnuFileClose, &QAction::triggered, this, &TfrmZelExplorer::mnuFileCloseClick);
-    mnuMain->addMenu(mnuFile);
-
-    mnuView = new QMenu(QStringLiteral("&View"), this);
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    mnuView->addSeparator()->setObjectName(QStringLiteral("mnuViewN1"));
-    mnuListView = mnuView->addMenu(QStringLiteral("List View"));
-    mnuListView->setObjectName(QStringLiteral("mnuListView"));
-    auto* viewGroup = new QActionGroup(this);
-    mnuViewLargeIcons =
-        makeAction(mnuListView, "mnuViewLargeIcons", QStringLiteral("Lar&ge Icons"));
-    mnuViewSmallIcons =
-        makeAction(mnuListView, "mnuViewSmallIcons", QStringLiteral("S&mall Icons"));
-    mnuViewList = makeAction(mnuListView, "mnuViewList", QStringLiteral("&List"));
-    mnuViewDetails = makeAction(mnuListView, "mnuViewDetails", QStringLiteral("&Details"));
-    for (QAction* a : {mnuViewLargeIcons, mnuViewSmallIcons, mnuViewList, mnuViewDetails}) {
-        a->setCheckable(true);
-        viewGroup->addAction(a);
-        mnuListView->addAction(a);
-    }
-    mnuViewDetails->setChecked(true);
-    connect(mnuViewLargeIcons, &QAction::triggered, this, &TfrmZelExplorer::mnuViewLargeIconsClick);
-    connect(mnuViewSmallIcons, &QAction::triggered, this, &TfrmZelExplorer::mnuViewSmallIconsClick);
-    connect(mnuViewList, &QAction::triggered, this, &TfrmZelExplorer::mnuViewListClick);
-    connect(mnuViewDetails, &QAction::triggered, this, &TfrmZelExplorer::mnuViewDetailsClick);
-    mnuViewTree = makeAction(mnuView, "mnuViewTree", QStringLiteral("Tree"));
-    mnuViewTree->setCheckable(true);
-    mnuViewTree->setChecked(true);
-    mnuView->addAction(mnuViewTree);
-    mnuView->addSeparator()->setObjectName(QStringLiteral("mnuViewN2"));
-    mnuViewUpOne = makeAction(mnuView, "mnuViewUpOne", QStringLiteral("&Up One Level"));
-    mnuViewUpOne->setEnabled(false);
-    mnuView->addAction(mnuViewUpOne);
-    mnuViewRefresh =
-        makeAction(mnuView, "mnuViewRefresh", QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5));
-    mnuView->addAction(mnuViewRefresh);
-    mnuMain->addMenu(mnuView);
-
-    pumTreeView = new QMenu(this);
-    pumTreeView->setObjectName(QStringLiteral("pumTreeView"));
-    pumRefresh = makeAction(pumTreeView, "pumRefresh", QStringLiteral("Refresh"));
-    pumTreeView->addAction(pumRefresh);
-
-    pumListView = new QMenu(this);
-    pumListView->setObjectName(QStringLiteral("pumListView"));
-
-    mnuIcon = new QMenu(this);
-    mnuIcon->setObjectName(QStringLiteral("mnuIcon"));
-    auto* iconGroup = new QActionGroup(this);
-    pumLargeIcons = makeAction(mnuIcon, "pumLargeIcons", QStringLiteral("Lar&ge Icons"));
-    pumSmallIcons = makeAction(mnuIcon, "pumSmallIcons", QStringLiteral("S&mall Icons"));
-    pumList = makeAction(mnuIcon, "pumList", QStringLiteral("&List"));
-    pumDetails = makeAction(mnuIcon, "pumDetails", QStringLiteral("&Details"));
-    for (QAction* a : {pumLargeIcons, pumSmallIcons, pumList, pumDetails}) {
-        a->setCheckable(true);
-        iconGroup->addAction(a);
-        mnuIcon->addAction(a);
-    }
-    pumDetails->setChecked(true);
-    mnuIcon->addSeparator()->setObjectName(QStringLiteral("pumTreeSep"));
-    pumTree = makeAction(mnuIcon, "pumTree", QStringLiteral("Tree"));
-    pumTree->setCheckable(true);
-    pumTree->setChecked(true);
-    mnuIcon->addAction(pumTree);
-    connect(pumLargeIcons, &QAction::triggered, this, [this] {
-        pumLargeIcons->setChecked(true);
-        mnuViewLargeIcons->trigger();
-    });
-    connect(pumSmallIcons, &QAction::triggered, this, [this] {
-        pumSmallIcons->setChecked(true);
-        mnuViewSmallIcons->trigger();
-    });
-    connect(pumList, &QAction::triggered, this, [this] {
-        pumList->setChecked(true);
-        mnuViewList->trigger();
-    });
-    connect(pumDetails, &QAction::triggered, this, [this] {
-        pumDetails->setChecked(true);
-        mnuViewDetails->trigger();
-    });
-
-    // "Tree" is switched by the toggle message, not by the click itself.
-    for (QAction* a : {mnuViewTree, pumTree})
-        connect(a, &QAction::triggered, this, [a, this](bool checked) {
-            a->setChecked(!checked);
-            mnuViewTreeClick();
-        });
-    connect(mnuViewUpOne, &QAction::triggered, this, [this] { tbbUp->trigger(); });
-    connect(mnuViewRefresh, &QAction::triggered, this, [this] {
-        if (tbbRefresh->isEnabled()) tbbRefresh->trigger();
-    });
-    connect(pumRefresh, &QAction::triggered, this, [this] {
-        if (tbbRefresh->isEnabled()) tbbRefresh->trigger();
-    });
-}
-
-void TfrmZelExplorer::buildToolbar() {
-    cb = new QFrame(this);
-    cb->setObjectName(QStringLiteral("cb"));
-    cb->setFrameShape(QFrame::StyledPanel);
-    cb->setFrameShadow(QFrame::Raised);
-    auto* l = new QHBoxLayout(cb);
-    l->setContentsMargins(2, 1, 2, 1);
-    tb = new QToolBar(cb);
-    tb->setObjectName(QStringLiteral("tb"));
-    tb->setMovable(false);
-    tb->setFloatable(false);
-    tb->setIconSize(QSize(20, 20));
-    tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    l->addWidget(tb);
-    l->addStretch(1);
-
-    auto button = [this](QAction*& a, const char* name, const char* caption, const char* hint,
-                         int picture, bool enabled) {
-        a = makeAction(this, name, QLatin1String(caption));
-        a->setToolTip(QLatin1String(hint));
-        a->setStatusTip(QLatin1String(hint));
-        a->setProperty("zelPicture", picture);
-        a->setEnabled(enabled);
-        tb->addAction(a);
-        if (auto* b = qobject_cast<QToolButton*>(tb->widgetForAction(a))) {
-            b->setObjectName(QLatin1String(name) + QStringLiteral("Button"));
-            b->setMinimumSize(54, 40);
-        }
-    };
-    button(tbbUp, "tbbUp", "Up", "Move Up One Level", 0, false);
-    button(tbbRefresh, "tbbRefresh", "Refresh", "Refresh Details", 1, true);
-    tb->addSeparator();
-    button(tbbNew, "tbbNew", "New", "New", 3, false);
-    button(tbbDelete, "tbbDelete", "Delete", "Delete", 2, false);
-    button(tbbProperties, "tbbProperties", "Properties", "Properties", 5, false);
-    tb->addSeparator();
-    button(tbbPrint, "tbbPrint", "Print", "Print", 4, false);
-    button(tbbDetails, "tbbDetails", "View", "Change Detail View", 6, true);
-    if (auto* b = qobject_cast<QToolButton*>(tb->widgetForAction(tbbDetails))) {
-        b->setMenu(mnuIcon);
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-        b->setMinimumSize(64, 40);
-    }
-    connect(tbbUp, &QAction::triggered, this, &TfrmZelExplorer::tbbUpClick);
-    // Asking whether a mail client is installed starts xdg-mime (a noticeable pause), so the
-    // answer is kept until the user asks for a refresh; the refreshes that commands make keep it.
-    connect(tbbRefresh, &QAction::triggered, this, [this] {
-        mapiAnswer_.reset();
-        tbbRefreshClick();
-    });
-    connect(tbbNew, &QAction::triggered, this, &TfrmZelExplorer::tbbNewClick);
-    connect(tbbDelete, &QAction::triggered, this, &TfrmZelExplorer::tbbDeleteClick);
-    connect(tbbProperties, &QAction::triggered, this, &TfrmZelExplorer::tbbPropertiesClick);
-    connect(tbbDetails, &QAction::triggered, this, &TfrmZelExplorer::tbbDetailsClick);
-}
-
-void TfrmZelExplorer::buildPanes() {
-    pnlTvContainer = new QWidget(this);
-    pnlTvContainer->setObjectName(QStringLiteral("pnlTvContainer"));
-    pnlTvContainer->setFixedWidth(treeWidth_);
-    auto* v = new QVBoxLayout(pnlTvContainer);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    pnlTitle = new QFrame(pnlTvContainer);
-    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
-    pnlTitle->setFixedHeight(19);
-    pnlTitle->setFrameShape(QFrame::StyledPanel);
-    auto* t = new QHBoxLayout(pnlTitle);
-    t->setContentsMargins(4, 0, 4, 0);
-    t->setSpacing(0);
-    lblTvTitle = new QLabel(QStringLiteral("System Tree"), pnlTitle);
-    lblTvTitle->setObjectName(QStringLiteral("lblTvTitle"));
-    sbClose = new QToolButton(pnlTitle);
-    sbClose->setObjectName(QStringLiteral("sbClose"));
-    sbClose->setText(QStringLiteral("X"));
-    sbClose->setToolTip(QStringLiteral("Close"));
-    sbClose->setAutoRaise(true);
-    sbClose->setFixedSize(13, 13);
-    QFont f = sbClose->font();
-    f.setPointSizeF(f.pointSizeF() * 0.75);
-    f.setBold(true);
-    sbClose->setFont(f);
-    t->addWidget(lblTvTitle);
-    t->addStretch(1);
-    t->addWidget(sbClose);
-    tvMain = new TZelTreeView(pnlTvContainer);
-    tvMain->setObjectName(QStringLiteral("tvMain"));
-    // Long captions scroll sideways instead of being cut.
-    tvMain->header()->setStretchLastSection(false);
-    tvMain->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    tvMain->setTextElideMode(Qt::ElideNone);
-    v->addWidget(pnlTitle);
-    v->addWidget(tvMain, 1);
-    connect(sbClose, &QToolButton::clicked, this, &TfrmZelExplorer::mnuViewTreeClick);
-    pnlTvContainer->installEventFilter(this);
-
-    splMain = new TZelSplitter(this);
-    splMain->setObjectName(QStringLiteral("splMain"));
-    splMain->paneWidth = [this] { return treeWidth_; };
-    splMain->setPaneWidth = [this](int w) {
-        treeWidth_ = w;
-        pnlTvContainer->setFixedWidth(w);
-    };
-
-    pnlMain = new QWidget(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    auto* m = new QVBoxLayout(pnlMain);
-    m->setContentsMargins(0, 0, 0, 0);
-    lvMain = new TZelListView(pnlMain);
-    lvMain->setObjectName(QStringLiteral("lvMain"));
-    m->addWidget(lvMain);
-
-    tvMain->onChanging = [this](QTreeWidgetItem* node, bool& allow) {
-        tvMainChanging(node, allow);
-    };
-    connect(tvMain, &TZelTreeView::currentNodeChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { tvMainChange(current); });
-    connect(tvMain, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { tvMainExpanding(node); });
-    tvMain->viewport()->installEventFilter(this);
-
-    lvMain->onEditing = [this](TZelListItem* item, bool& allow) {
-        allow = false;
-        if (item && item->data) guarded([&] { item->data->itemEditing(lvMain, item, allow); });
-    };
-    lvMain->onEdited = [this](TZelListItem* item, QString& text) {
-        if (item && item->data) guarded([&] { item->data->itemEdited(lvMain, item, text); });
-    };
-    lvMain->onMouseDown = [this](Qt::MouseButton b, QPoint p) { lvMainMouseDown(b, p); };
-    lvMain->onMouseMove = [this](Qt::MouseButtons b, QPoint p) { lvMainMouseMove(b, p); };
-    lvMain->onDblClick = [this] { lvMainDblClick(); };
-    lvMain->onKeyDown = [this](QKeyEvent* e) { return lvMainKeyDown(e); };
-    lvMain->onEnter = [this] { lvMainEnter(); };
-    lvMain->onExit = [this] { lvMain->update(); };
-}
-
-void TfrmZelExplorer::loadNodeImages() {
-    QList<QIcon> listIcons, treeIcons;
-    for (int i = 0; i < 5; ++i) {
-        QIcon icon;
-        icon.addPixmap(nodePicture(i, 32));
-        QPixmap small = nodePicture(i, 16);
-        icon.addPixmap(small);
-        listIcons << icon;
-        treeIcons << QIcon(small);
-    }
-    lvMain->setImages(listIcons);
-    tvMain->images = treeIcons;
-    tvMain->setIconSize(QSize(16, 16));
-}
-
-void TfrmZelExplorer::prepareForSessions() {
-    mnuFileDelete->setEnabled(false);
-    tbbDelete->setEnabled(false);
-    tbbPrint->setVisible(false);
-    mnuFilePrint->setVisible(false);
-    mnuFileN2->setVisible(false);
-
-    auto insertAt = [](QMenu* menu, int pos, QAction* a) {
-        QList<QAction*> all = menu->actions();
-        menu->insertAction(pos < all.size() ? all[pos] : nullptr, a);
-    };
-    auto item = [this](const char* name, const QString& caption) {
-        QAction* a = makeAction(mnuFile, name, caption);
-        a->setEnabled(false);
-        return a;
-    };
-    auto separator = [this] {
-        auto* a = new QAction(mnuFile);
-        a->setSeparator(true);
-        return a;
-    };
-    insertAt(mnuFile, 0, item("mnuFileEmail", QStringLiteral("&Email To...")));
-    insertAt(mnuFile, 1, separator());
-    insertAt(mnuFile, 5, separator());
-    insertAt(mnuFile, 7, item("mnuFileExport", QStringLiteral("E&xport...")));
-    insertAt(mnuFile, 8, item("mnuFileSetDefault", QStringLiteral("Set As De&fault")));
-
-    mnuEdit = new QMenu(QStringLiteral("&Edit"), this);
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    QAction* copy = makeAction(mnuEdit, "mnuEditCopy", QStringLiteral("&Copy"),
-                               QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction* paste = makeAction(mnuEdit, "mnuEditPaste", QStringLiteral("&Paste"),
-                                QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuEdit->addAction(copy);
-    mnuEdit->addAction(paste);
-    // The second shortcuts: hidden menu items would not fire in Qt, so these two live on the
-    // window (owned by the Edit menu) and never show.
-    editCtrlIns_ = makeAction(mnuEdit, "mnuEditCtrlIns", QStringLiteral("Ctrl+Ins"),
-                              QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    editShiftIns_ = makeAction(mnuEdit, "mnuEditShiftIns", QStringLiteral("Shift+Ins"),
-                               QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    addAction(editCtrlIns_);
-    addAction(editShiftIns_);
-    for (QAction* a : {copy, paste, editCtrlIns_, editShiftIns_}) a->setEnabled(false);
-    mnuEdit->setEnabled(false);
-    mnuMain->insertMenu(mnuMain->actions().value(1), mnuEdit);
-
-    // The e-mail button, right after Properties.
-    tbbSendTo = makeAction(this, "tbbSendTo", QStringLiteral("Email To"));
-    tbbSendTo->setToolTip(QStringLiteral("Send To Mail Recipient"));
-    tbbSendTo->setProperty("zelPicture", 8);
-    tbbSendTo->setEnabled(false);
-    QList<QAction*> all = tb->actions();
-    int at = static_cast<int>(all.indexOf(tbbProperties)) + 1;
-    tb->insertAction(all.value(at), tbbSendTo);
-    if (auto* b = qobject_cast<QToolButton*>(tb->widgetForAction(tbbSendTo))) {
-        b->setObjectName(QStringLiteral("tbbSendToButton"));
-        b->setMinimumSize(54, 40);
-    }
 }
 
 void TfrmZelExplorer::setRoot(const QString& windowCaption, const QString& rootCaption,
@@ -570,14 +106,13 @@ void TfrmZelExplorer::setRoot(const QString& windowCaption, const QString& rootC
     tvMain->setCurrentItem(root);
     if (!options_) {
         QList<QPixmap> cold, hot;
-        for (int i = 0; i < 9; ++i) {
-            QPixmap c, h;
-            toolPictures(i, c, h);
-            cold << c;
-            hot << h;
+        for (int i = 0; i < kToolPictureCount; ++i) {
+            cold << coldToolPicture(i);
+            hot << hotToolPicture(i);
         }
         options_ = std::make_unique<TToolBarOptions>(tb, cb, mnuView, cold, hot);
     }
+    fitPaneToRoot();  // the first start's width; a stored one replaces it
     LoadContext();
 }
 
@@ -585,47 +120,42 @@ TZelShellNode* TfrmZelExplorer::nodeObjectOf(const QTreeWidgetItem* node) {
     return TZelTreeView::nodeObjectOf(node);
 }
 
-QAction* TfrmZelExplorer::findMenuItem(const QMenu* menu, const QString& caption) {
-    if (!menu) return nullptr;
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator() && a->text() == caption) return a;
-    return nullptr;
+void TfrmZelExplorer::fitPaneToRoot() {
+    if (tvMain->topLevelItemCount() == 0) return;
+    tvMain->ensurePolished();
+    const QAbstractItemView* view = tvMain;  // QTreeView hides the call; the view's is public
+    const int need = view->sizeHintForColumn(0) + 2 * tvMain->frameWidth();
+    if (need > treeWidth_) {
+        treeWidth_ = need;
+        pnlTvContainer->setFixedWidth(treeWidth_);
+    }
 }
 
 void TfrmZelExplorer::switchSessionCommands(bool on) {
     for (auto& c : cmdConnections_) QObject::disconnect(c);
-    QAction* newItem = findMenuItem(mnuFile, QStringLiteral("&New"));
-    QAction* props = findMenuItem(mnuFile, QStringLiteral("P&roperties..."));
-    QAction* del = findMenuItem(mnuFile, QStringLiteral("&Delete"));
-    QAction* mail = findMenuItem(mnuFile, QStringLiteral("&Email To..."));
-    QAction* exp = findMenuItem(mnuFile, QStringLiteral("E&xport..."));
-    QAction* setDefault = findMenuItem(mnuFile, QStringLiteral("Set As De&fault"));
-    QAction* copy = findMenuItem(mnuEdit, QStringLiteral("&Copy"));
-    QAction* paste = findMenuItem(mnuEdit, QStringLiteral("&Paste"));
     if (on && !mapiAnswer_) mapiAnswer_ = mapiInstalled && mapiInstalled();
     const bool mapi = on && *mapiAnswer_;
     int n = 0;
     auto wire = [&](QAction* a, bool enabled, void (TfrmZelExplorer::*slot)()) {
-        if (!a) return;
         a->setEnabled(enabled);
         if (on && slot) cmdConnections_[n++] = connect(a, &QAction::triggered, this, slot);
     };
-    wire(newItem, on, &TfrmZelExplorer::newSession);
+    wire(mnuFileNew, on, &TfrmZelExplorer::newSession);
     tbbNew->setEnabled(on);
-    wire(props, on, nullptr);
+    wire(mnuFileProperties, on, nullptr);
     tbbProperties->setEnabled(on);
-    wire(del, on, &TfrmZelExplorer::deleteSession);
-    if (del) del->setShortcut(on ? QKeySequence(Qt::Key_Delete) : QKeySequence());
+    wire(mnuFileDelete, on, &TfrmZelExplorer::deleteSession);
+    mnuFileDelete->setShortcut(on ? QKeySequence(Qt::Key_Delete) : QKeySequence());
     tbbDelete->setEnabled(on);
-    wire(mail, mapi, &TfrmZelExplorer::mailSession);
+    wire(mnuFileEmail, mapi, &TfrmZelExplorer::mailSession);
     wire(tbbSendTo, mapi, &TfrmZelExplorer::mailSession);
-    wire(exp, on, &TfrmZelExplorer::exportSession);
-    wire(setDefault, on, &TfrmZelExplorer::setDefaultSession);
+    wire(mnuFileExport, on, &TfrmZelExplorer::exportSession);
+    wire(mnuFileSetDefault, on, &TfrmZelExplorer::setDefaultSession);
     mnuEdit->setEnabled(on);
-    wire(copy, on, &TfrmZelExplorer::copySession);
-    wire(editCtrlIns_, on, &TfrmZelExplorer::copySession);
-    wire(paste, on, &TfrmZelExplorer::pasteSession);
-    wire(editShiftIns_, on, &TfrmZelExplorer::pasteSession);
+    wire(mnuEditCopy, on, &TfrmZelExplorer::copySession);
+    wire(mnuEditCtrlIns, on, &TfrmZelExplorer::copySession);
+    wire(mnuEditPaste, on, &TfrmZelExplorer::pasteSession);
+    wire(mnuEditShiftIns, on, &TfrmZelExplorer::pasteSession);
 }
 
 namespace {
@@ -675,12 +205,9 @@ void TfrmZelExplorer::mailSession() {
 
 void TfrmZelExplorer::showEvent(QShowEvent* event) {
     TZelCtxForm::showEvent(event);
-    if (lvMain->count() == 0) {
-        for (QAction* a :
-             {findMenuItem(mnuFile, QStringLiteral("&Delete")),
-              findMenuItem(mnuFile, QStringLiteral("P&roperties...")), tbbDelete, tbbProperties})
-            if (a) a->setEnabled(false);
-    }
+    if (lvMain->count() == 0)
+        for (QAction* a : {mnuFileDelete, mnuFileProperties, tbbDelete, tbbProperties})
+            a->setEnabled(false);
     update();
     chooseHelpFile();
 }
@@ -695,6 +222,22 @@ void TfrmZelExplorer::chooseHelpFile() {
         helpFile_ = QStringLiteral("Bastione.hlp");
         helpContext_ = 509;
     }
+}
+
+void TfrmZelExplorer::showHelp() {
+    const std::string file =
+        helpFile_.isEmpty() ? std::string() : ProgramDirectory() + helpFile_.toStdString();
+    const help::HelpOutcome outcome = help::showHelp(file, helpContext_);
+    stbMain->showMessage(QString::fromStdString(help::helpStatusText(outcome, file)));
+}
+
+bool TfrmZelExplorer::event(QEvent* event) {
+    // A dialog has no status bar of its own: hints of menus and buttons come here.
+    if (event->type() == QEvent::StatusTip) {
+        stbMain->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return TZelCtxForm::event(event);
 }
 
 void TfrmZelExplorer::tvMainChange(QTreeWidgetItem* node) {
@@ -797,6 +340,18 @@ bool TfrmZelExplorer::lvMainKeyDown(QKeyEvent* event) {
     return true;
 }
 
+void TfrmZelExplorer::refocusListAfterEdit() {
+    // Queued: the editor closes after this handler returns.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (released_ || !isVisible() || lvMain->isEditing()) return;
+            QWidget* focus = focusWidget();
+            if (!focus || !focus->isVisible()) lvMain->currentView()->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
 void TfrmZelExplorer::lvMainEnter() {
     if (lvMain->count() > 0 && lvMain->selectedCount() == 0) lvMain->setFocused(lvMain->item(0));
 }
@@ -841,18 +396,15 @@ void TfrmZelExplorer::tbbRefreshClick() {
 }
 
 void TfrmZelExplorer::tbbNewClick() {
-    if (QAction* a = findMenuItem(mnuFile, QStringLiteral("&New")); a && a->isEnabled())
-        a->trigger();
+    if (mnuFileNew->isEnabled()) mnuFileNew->trigger();
 }
 
 void TfrmZelExplorer::tbbDeleteClick() {
-    if (QAction* a = findMenuItem(mnuFile, QStringLiteral("&Delete")); a && a->isEnabled())
-        a->trigger();
+    if (mnuFileDelete->isEnabled()) mnuFileDelete->trigger();
 }
 
 void TfrmZelExplorer::tbbPropertiesClick() {
-    if (QAction* a = findMenuItem(mnuFile, QStringLiteral("P&roperties...")); a && a->isEnabled())
-        a->trigger();
+    if (mnuFileProperties->isEnabled()) mnuFileProperties->trigger();
 }
 
 void TfrmZelExplorer::mnuFilePropertiesClick() {
@@ -926,61 +478,60 @@ void TfrmZelExplorer::wmFitTitle() {
     }
 }
 
-void TfrmZelExplorer::ZelCtxFormCtxSave(IniFile& ini) {
-    const std::string s = ctxSection();
-    ini.writeInteger(s, "Split", treeWidth_);
-    ini.writeBool(s, "ShowToolbar", options_->mnuShowTb->isChecked());
-    ini.writeBool(s, "ShowText", options_->showText->isChecked());
-    ini.writeBool(s, "ShowSolid", options_->alwaysColored->isChecked());
-    ini.writeBool(s, "ViewTree", mnuViewTree->isChecked());
-    ini.writeInteger(s, "ViewStyle", static_cast<int>(lvMain->viewStyle()));
-    QStringList path;
-    for (QTreeWidgetItem* n = tvMain->currentItem(); n; n = n->parent()) path.prepend(n->text(0));
-    QString location;
-    for (const QString& p : path) location += p + QLatin1Char(';');
-    ini.writeString(s, "Location", location.toStdString());
+TExplorerLayout TfrmZelExplorer::currentLayout() const {
+    TExplorerLayout l;
+    l.split = treeWidth_;
+    l.showToolbar = options_->mnuShowTb->isChecked();
+    l.showText = options_->showText->isChecked();
+    l.showSolid = options_->alwaysColored->isChecked();
+    l.viewTree = mnuViewTree->isChecked();
+    l.viewStyle = static_cast<int>(lvMain->viewStyle());
+    for (QTreeWidgetItem* n = tvMain->currentItem(); n; n = n->parent())
+        l.location.insert(l.location.begin(), n->text(0).toStdString());
+    return l;
 }
 
-void TfrmZelExplorer::ZelCtxFormCtxLoad(IniFile& ini) {
-    const std::string s = ctxSection();
-    int split = ini.readInteger(s, "Split", treeWidth_);
-    if (split >= 0 && split < 5000) {
-        treeWidth_ = split;
-        pnlTvContainer->setFixedWidth(split);
+void TfrmZelExplorer::applyLayout(const TExplorerLayout& layout) {
+    treeWidth_ = layout.split;
+    pnlTvContainer->setFixedWidth(layout.split);
+    // Each option is set to the opposite and clicked, so that its click handler applies it.
+    const std::pair<QAction*, bool> options[] = {{options_->mnuShowTb, layout.showToolbar},
+                                                 {options_->showText, layout.showText},
+                                                 {options_->alwaysColored, layout.showSolid},
+                                                 {mnuViewTree, layout.viewTree}};
+    for (auto [action, stored] : options) {
+        action->setChecked(!stored);
+        action->trigger();
     }
-    struct Option {
-        QAction* action;
-        const char* key;
-    } options[] = {{options_->mnuShowTb, "ShowToolbar"},
-                   {options_->showText, "ShowText"},
-                   {options_->alwaysColored, "ShowSolid"},
-                   {mnuViewTree, "ViewTree"}};
-    for (const auto& o : options) {
-        bool stored = ini.readBool(s, o.key, o.action->isChecked());
-        o.action->setChecked(!stored);
-        o.action->trigger();
-    }
-    int style = ini.readInteger(s, "ViewStyle", static_cast<int>(lvMain->viewStyle()));
-    setViewStyle(style);
+    setViewStyle(layout.viewStyle);
     cb->setVisible(options_->mnuShowTb->isChecked());
 
     if (tvMain->topLevelItemCount() == 0) return;
-    QTreeWidgetItem* root = tvMain->topLevelItem(0);
-    tvMain->setCurrentItem(root);
-    const QString location = QString::fromStdString(ini.readString(s, "Location", ""));
-    const QStringList names = location.split(QLatin1Char(';'));
-    for (int i = 0; i + 1 < names.size(); ++i) {  // each name is followed by ";"
+    tvMain->setCurrentItem(tvMain->topLevelItem(0));
+    for (const std::string& stored : layout.location) {
+        const QString name = QString::fromStdString(stored);
         QTreeWidgetItem* selected = tvMain->currentItem();
         if (!selected) break;
-        if (names[i] == selected->text(0)) continue;
+        if (name == selected->text(0)) continue;
         selected->setExpanded(true);
         selected = tvMain->currentItem();
         QTreeWidgetItem* next = nullptr;
         for (int c = 0; selected && c < selected->childCount(); ++c)
-            if (selected->child(c)->text(0) == names[i]) next = selected->child(c);
+            if (selected->child(c)->text(0) == name) next = selected->child(c);
         if (!next) break;
         tvMain->setCurrentItem(next);
     }
+}
+
+void TfrmZelExplorer::ZelCtxFormCtxSave(IniFile& ini) {
+    currentLayout().write(ini, ctxSection());
+}
+
+void TfrmZelExplorer::ZelCtxFormCtxLoad(IniFile& ini) {
+    TExplorerLayout layout = currentLayout();
+    layout.location.clear();  // without a stored location the root is selected
+    layout.read(ini, ctxSection());
+    applyLayout(layout);
 }
 
 void TfrmZelExplorer::closeEvent(QCloseEvent* event) {
@@ -999,16 +550,11 @@ void TfrmZelExplorer::closeEvent(QCloseEvent* event) {
     }
     SaveContext();
     if (root) {
+        // The node being left stores what it stores on leaving.
         if (tvMain->currentItem() != root) tvMain->setCurrentItem(root);
         QCoreApplication::processEvents();
-        tvMain->disconnect(this);
-        tvMain->onChanging = nullptr;
-        lvMain->clear();
-        tvMain->clear();
-        tvMain->rootObject.reset();
     }
-    tvMain->clear();
-    lvMain->clear();
+    releaseNodes();
     event->accept();
 }
 

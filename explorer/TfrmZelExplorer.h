@@ -12,6 +12,14 @@
 // Deferred changes of the tree pane (toggle: message 0x1500, fit title: 0x1501) are queued calls
 // that run after the current event. Context menus are shown through popupMenu, which tests may
 // replace; by default it runs the menu modally at the mouse position.
+//
+// Every command is a QAction member below and is used through that member; captions are for the
+// user only. The window is built in TfrmZelExplorerWidgets.cpp, its pictures come from
+// ExplorerPictures and its stored layout is a TExplorerLayout. Closing and destroying release
+// the node objects on one path (releaseNodes), whichever comes first.
+//
+// F1 shows the help file chosen at showing through the help layer (platform/help); when there is
+// no help file or nothing can show it, the status bar says so.
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -19,9 +27,9 @@
 #include <string>
 
 #include "app/Startup.h"
-#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "forms/TZelCtxForm.h"
+#include "store/TSessionLocator.h"
 
 class QAction;
 class QFrame;
@@ -29,6 +37,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QMimeData;
+class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
@@ -41,6 +50,7 @@ class TZelShellNode;
 struct TZelNodeClass;
 class TToolBarOptions;
 class TZelSplitter;
+struct TExplorerLayout;
 
 class TfrmZelExplorer : public TZelCtxForm {
     Q_OBJECT
@@ -92,14 +102,22 @@ class TfrmZelExplorer : public TZelCtxForm {
     TZelListView* lvMain = nullptr;
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuFile = nullptr;
+    QAction* mnuFileEmail = nullptr;
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileDelete = nullptr;
     QAction* mnuFileProperties = nullptr;
     QAction* mnuFileN1 = nullptr;
     QAction* mnuFilePrint = nullptr;
     QAction* mnuFileN2 = nullptr;
+    QAction* mnuFileExport = nullptr;
+    QAction* mnuFileSetDefault = nullptr;
     QAction* mnuFileClose = nullptr;
     QMenu* mnuEdit = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditPaste = nullptr;
+    // The Edit menu's second shortcuts (Ctrl+Ins, Shift+Ins): never shown, they act on the window.
+    QAction* mnuEditCtrlIns = nullptr;
+    QAction* mnuEditShiftIns = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuListView = nullptr;
     QAction* mnuViewLargeIcons = nullptr;
@@ -118,13 +136,16 @@ class TfrmZelExplorer : public TZelCtxForm {
     QAction* pumList = nullptr;
     QAction* pumDetails = nullptr;
     QAction* pumTree = nullptr;
+    // F1 on the window.
+    QAction* actHelp = nullptr;
+    // Status tips of menus and buttons, and what F1 could not do.
+    QStatusBar* stbMain = nullptr;
     TToolBarOptions* toolBarOptions() const { return options_.get(); }
 
-    // The item of a menu with this caption (none when missing).
-    static QAction* findMenuItem(const QMenu* menu, const QString& caption);
-    // The Edit menu's hidden second shortcuts (Ctrl+Ins, Shift+Ins).
-    QAction* editCtrlIns() const { return editCtrlIns_; }
-    QAction* editShiftIns() const { return editShiftIns_; }
+    // The layout as the window shows it now, and applying a stored one (the toolbar options and
+    // "Tree" through their click handlers, the tree's selection by walking the location).
+    TExplorerLayout currentLayout() const;
+    void applyLayout(const TExplorerLayout& layout);
 
     // The node object of a tree node or of its nearest ancestor with one.
     static TZelShellNode* nodeObjectOf(const QTreeWidgetItem* node);
@@ -148,6 +169,8 @@ class TfrmZelExplorer : public TZelCtxForm {
     void mnuViewDetailsClick();
     void mnuViewTreeClick();
     void lvMainDblClick();
+    // F1: the help file at the window's help context.
+    void showHelp();
 
     // Session commands of the menus and buttons: New and Paste act on the selected version, the
     // others on the list's selected session (nothing without one; "Email To" beeps).
@@ -160,6 +183,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     void mailSession();
 
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -173,7 +197,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     void buildMenus();
     void buildToolbar();
     void buildPanes();
+    void buildStatusBar();
     void loadNodeImages();
+    void layOut();
     void setViewStyle(int style);
     void wmToggleTree();
     void wmFitTitle();
@@ -188,9 +214,15 @@ class TfrmZelExplorer : public TZelCtxForm {
     bool lvMainKeyDown(QKeyEvent* event);
     void lvMainEnter();
     void showTreeMenu(QPoint globalPos);
+    // Frees the node objects and empties the tree and the list; the views stop calling them.
+    void releaseNodes();
+    // Widens the tree pane so that the root's caption fits without a scroll bar.
+    void fitPaneToRoot();
+    // Gives the keyboard back to the list when an edit ended with nothing focused in the window
+    // (a message box took the focus while the caption editor had it).
+    void refocusListAfterEdit();
     // Runs an event handler; an error ends it with the standard error report.
-    template <class F>
-    void guarded(F&& f);
+    void guarded(const std::function<void()>& f);
 
     const TSessionLocator* locator_;
     std::unique_ptr<TToolBarOptions> options_;
@@ -200,12 +232,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     int helpContext_ = 518;
     int treeWidth_ = 185;
     bool closing_ = false;
+    bool released_ = false;
     std::optional<bool> mapiAnswer_;
-    QAction* editCtrlIns_ = nullptr;
-    QAction* editShiftIns_ = nullptr;
     QMetaObject::Connection cmdConnections_[12];
-    friend class TToolBarOptions;
-    friend class TZelSplitter;
 };
 
 // Start-up's opening of the explorer at the level it chose: a new window (not yet shown) for the

@@ -17,6 +17,7 @@
 #include "forms/StandardErrorReport.h"
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
+#include "platform/qt/DesktopHelpViewer.h"
 #include "platform/qt/QtUiServices.h"
 #include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
@@ -131,6 +132,11 @@ int RunZelConfig(int argc, char** argv) {
     QApplication app(argc, argv);
     QtUiServices services;
     UiServicesScope installServices(&services);
+    DesktopHelpViewer helpViewer;
+    struct HelpScope {
+        help::IHelpViewer* previous;
+        ~HelpScope() { help::setHelpViewer(previous); }
+    } helpScope{help::setHelpViewer(&helpViewer)};
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
 
     try {

@@ -37,6 +37,21 @@ std::string lower(std::string s) {
     return s;
 }
 
+// CR LF and a lone CR become LF.
+std::string lineFeedText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+        } else {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> defaultApplicationDirs() {
     std::vector<std::string> dirs;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -199,7 +214,8 @@ MapiResult XdgMailBackend::sendMail(const MapiMessage& message) {
     std::vector<std::string> args{"--utf8"};
     // xdg-email refuses an empty option text, so empty fields are left out.
     if (!message.subject.empty()) args.insert(args.end(), {"--subject", message.subject});
-    if (!message.noteText.empty()) args.insert(args.end(), {"--body", message.noteText});
+    if (!message.noteText.empty())
+        args.insert(args.end(), {"--body", lineFeedText(message.noteText)});
     if (message.files.size() > 1) return 9;  // "To many files"
     for (const auto& file : message.files) {
         std::error_code ec;

@@ -11,7 +11,8 @@
 // - MAPISendMail copies the attachment into a private temporary folder under exactly the name the
 //   message gives it (it lives until the program ends, since the mail client reads it after
 //   xdg-email returns) and starts xdg-email with subject, body and attachment as separate
-//   arguments; no shell is involved.
+//   arguments; no shell is involved. The body's CR LF line ends (as Simple MAPI takes them) are
+//   handed on as LF: the mail client writes CR LF itself, and would otherwise send CR CR LF.
 // - Results of MAPISendMail: 0 when xdg-email succeeded; 11 when the attachment file is missing;
 //   12 when it cannot be read or copied; 1 when there is no mail client (xdg-email exit 3 or not
 //   startable); 2 for any other failure.

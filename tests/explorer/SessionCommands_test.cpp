@@ -71,12 +71,6 @@ class SessionCommandsTest : public ExplorerTest {
         auto v = key ? key->value("CurrentSession") : std::nullopt;
         return v ? v->text() : std::string();
     }
-    QAction* fileItem(const char* caption) {
-        return zel::TfrmZelExplorer::findMenuItem(explorer->mnuFile, caption);
-    }
-    QAction* editItem(const char* caption) {
-        return zel::TfrmZelExplorer::findMenuItem(explorer->mnuEdit, caption);
-    }
     QLineEdit* editor() { return qobject_cast<QLineEdit*>(list()->editor()); }
     void endEdit() {
         if (QLineEdit* e = editor()) QTest::keyClick(e, Qt::Key_Escape);
@@ -136,7 +130,7 @@ TEST_F(SessionCommandsTest, NewTakesTheSmallestFreeNumberFromEveryEntryPoint) {
         std::function<void()> run;
         const char* created;
     } cases[] = {
-        {"File menu", [&] { fileItem("&New")->trigger(); }, "New Session #2"},
+        {"File menu", [&] { explorer->mnuFileNew->trigger(); }, "New Session #2"},
         {"New button", [&] { explorer->tbbNew->trigger(); }, "New Session #4"},
         {"context menu", [&] { contextCommand(nullptr, "&New"); }, "New Session #5"},
     };
@@ -164,7 +158,7 @@ TEST_F(SessionCommandsTest, FirstNewSessionOfAnEmptiedVersionBecomesTheDefault) 
     // Every session removed behind the explorer's back.
     hive->deleteTree(sessionKey("Prod"));
     hive->deleteTree(sessionKey("Test"));
-    fileItem("&New")->trigger();
+    explorer->mnuFileNew->trigger();
     EXPECT_EQ(listCaptions(), QStringList{"New Session #1"});
     EXPECT_EQ(current(), "New Session #1");
     EXPECT_EQ(list()->item(0)->imageIndex, 4);
@@ -179,8 +173,8 @@ TEST_F(SessionCommandsTest, PasteReproducesTheCopiedSession) {
         setExportLogonInfo(logon ? 1 : 0);
         open(zel::TZelNodeVer::Class());
         selectSession("Prod");
-        editItem("&Copy")->trigger();
-        explorer->editShiftIns()->trigger();
+        explorer->mnuEditCopy->trigger();
+        explorer->mnuEditShiftIns->trigger();
 
         ASSERT_TRUE(sessionExists("New Session #1"));
         std::vector<ValueRow> expected;
@@ -205,7 +199,7 @@ TEST_F(SessionCommandsTest, PasteWithNothingOnTheClipboardGivesAnEmptySession) {
     open(zel::TZelNodeVer::Class());
     QApplication::clipboard()->clear();
     contextCommand(nullptr, "&Paste");  // disabled in the menu: run it as Shift+Ins does
-    explorer->editShiftIns()->trigger();
+    explorer->mnuEditShiftIns->trigger();
     auto key = reg::RegKey::open(hive, sessionKey("New Session #1"));
     ASSERT_TRUE(key);
     EXPECT_EQ(key->info().valueCount, 0u);
@@ -226,7 +220,7 @@ TEST_F(SessionCommandsTest, DamagedBlockOnTheClipboardWritesNothing) {
         auto* data = new QMimeData;
         data->setData(zel::sessionMimeType("ZELQMV"), block);
         QApplication::clipboard()->setMimeData(data);
-        explorer->editShiftIns()->trigger();
+        explorer->mnuEditShiftIns->trigger();
         EXPECT_FALSE(sessionExists("New Session #1"));
         EXPECT_EQ(listCaptions(), (QStringList{"Prod", "Test"}));
         EXPECT_FALSE(list()->isEditing());
@@ -251,7 +245,7 @@ TEST_F(SessionCommandsTest, DelWhileRenamingEditsTheCaptionAndNeverDeletesASessi
         std::function<void()> press;
     } entries[] = {
         {"Del key", [&] { QTest::keyClick(edit, Qt::Key_Delete); }},
-        {"File menu", [&] { fileItem("&Delete")->trigger(); }},
+        {"File menu", [&] { explorer->mnuFileDelete->trigger(); }},
         {"Delete button", [&] { explorer->tbbDelete->trigger(); }},
     };
     const QString text = QStringLiteral("Test");
@@ -341,7 +335,7 @@ TEST_F(SessionCommandsTest, SetAsDefaultMovesThePicturesAtOnce) {
     EXPECT_EQ(listCaptions(), (QStringList{"Prod", "Test"}));
 
     selectSession("Prod");
-    fileItem("Set As De&fault")->trigger();
+    explorer->mnuFileSetDefault->trigger();
     EXPECT_EQ(current(), "Prod");
     EXPECT_EQ(prod->imageIndex, 4);
     EXPECT_EQ(test->imageIndex, 3);
@@ -359,7 +353,7 @@ TEST_F(SessionCommandsTest, ExportOffersTheSessionFileInTheDocumentsFolder) {
 
     const std::string target = dir.file("Prod.reg");
     ui.answerFiles({target});
-    fileItem("E&xport...")->trigger();
+    explorer->mnuFileExport->trigger();
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     const auto& r = ui.fileRequests[0];
     EXPECT_EQ(r.fileName, "Prod.reg");
@@ -395,7 +389,7 @@ TEST_F(SessionCommandsTest, MailSendsTheSessionFileAndAlwaysRemovesIt) {
     // offers it; it fails silently and leaves no temporary file.
     mail.installed = false;
     open(zel::TZelNodeVer::Class());
-    EXPECT_FALSE(fileItem("&Email To...")->isEnabled());
+    EXPECT_FALSE(explorer->mnuFileEmail->isEnabled());
     EXPECT_FALSE(explorer->tbbSendTo->isEnabled());
     contextCommand("Prod", "&Email To...");
     EXPECT_TRUE(mail.sent.empty());
@@ -427,12 +421,12 @@ TEST_F(SessionCommandsTest, MailSendsTheSessionFileAndAlwaysRemovesIt) {
 
     // A failed send (reported by the mail layer) and a missing temporary folder: no file left.
     mail.sendResult = zel::mapi::mapiErrorFailure;
-    fileItem("&Email To...")->trigger();
+    explorer->mnuFileEmail->trigger();
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(tmpEmpty());
     {
         EnvOverride missing("TMPDIR", dir.file("no such folder"));
-        fileItem("&Email To...")->trigger();
+        explorer->mnuFileEmail->trigger();
         EXPECT_EQ(mail.sent.size(), 2u);
         EXPECT_EQ(ui.messages.size(), 1u);
     }

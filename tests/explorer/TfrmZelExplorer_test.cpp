@@ -85,8 +85,8 @@ TEST_F(ExplorerTest, MenusAsTheOpeningBuildsThem) {
                            "E&xport...", "Set As De&fault", "Close"}));
     EXPECT_EQ(visibleTexts(explorer->mnuEdit), (QStringList{"&Copy", "&Paste"}));
     EXPECT_FALSE(explorer->mnuEdit->isEnabled());
-    EXPECT_EQ(explorer->editCtrlIns()->shortcut(), QKeySequence("Ctrl+Ins"));
-    EXPECT_EQ(explorer->editShiftIns()->shortcut(), QKeySequence("Shift+Ins"));
+    EXPECT_EQ(explorer->mnuEditCtrlIns->shortcut(), QKeySequence("Ctrl+Ins"));
+    EXPECT_EQ(explorer->mnuEditShiftIns->shortcut(), QKeySequence("Shift+Ins"));
     EXPECT_EQ(visibleTexts(explorer->mnuView),
               (QStringList{"Toolbar", "-", "List View", "Tree", "-", "&Up One Level", "&Refresh"}));
     EXPECT_EQ(visibleTexts(explorer->toolBarOptions()->menu),
@@ -105,8 +105,8 @@ TEST_F(ExplorerTest, MenusAsTheOpeningBuildsThem) {
 TEST_F(ExplorerTest, SessionCommandsFollowTheSelectedLevel) {
     sampleData();
     open(zel::TZelNodeProduct::Class());
-    QAction* del = zel::TfrmZelExplorer::findMenuItem(explorer->mnuFile, "&Delete");
-    QAction* exp = zel::TfrmZelExplorer::findMenuItem(explorer->mnuFile, "E&xport...");
+    QAction* del = explorer->mnuFileDelete;
+    QAction* exp = explorer->mnuFileExport;
     EXPECT_FALSE(exp->isEnabled());
     QTreeWidgetItem* qmv = child(root(), "QMV");
     select(qmv);
@@ -115,7 +115,7 @@ TEST_F(ExplorerTest, SessionCommandsFollowTheSelectedLevel) {
     EXPECT_TRUE(del->isEnabled());
     EXPECT_EQ(del->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_TRUE(explorer->mnuEdit->isEnabled());
-    EXPECT_TRUE(explorer->editShiftIns()->isEnabled());
+    EXPECT_TRUE(explorer->mnuEditShiftIns->isEnabled());
     EXPECT_TRUE(explorer->tbbNew->isEnabled());
     EXPECT_FALSE(explorer->tbbSendTo->isEnabled());  // no Simple MAPI here
     EXPECT_TRUE(explorer->tbbUp->isEnabled());

@@ -118,7 +118,7 @@ TEST_F(XdgMailBackendTest, HostileSubjectAndBodyReachXdgEmailAsOneArgumentEach) 
     EXPECT_EQ(args[1], "--subject");
     EXPECT_EQ(args[2], subject);
     EXPECT_EQ(args[3], "--body");
-    EXPECT_EQ(args[4], body);
+    EXPECT_EQ(args[4], "line 1\n'quoted' && rm -rf ~ ; $(touch " + pwned + ")\n");
     EXPECT_EQ(args[5], "--attach");
     // The attachment is a copy under the message's name, in a private folder that outlives the
     // call (the caller deletes its own temporary file at once).
@@ -126,6 +126,25 @@ TEST_F(XdgMailBackendTest, HostileSubjectAndBodyReachXdgEmailAsOneArgumentEach) 
     EXPECT_NE(args[6], dir.file("zelA1B2"));
     EXPECT_EQ(readFile(args[6]), "REGEDIT4\r\n");
     EXPECT_FALSE(std::filesystem::exists(pwned));
+}
+
+TEST_F(XdgMailBackendTest, BodyReachesTheMailClientWithLineFeeds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\nb\r\n\r\nc", "a\nb\n\nc"},
+        {"a\nb", "a\nb"},
+        {"a\rb\r", "a\nb\n"},
+        {"\r\n", "\n"},
+        {"caf\xc3\xa9\r\n", "caf\xc3\xa9\n"},
+    };
+    auto b = backend();
+    for (const auto& [body, expected] : cases) {
+        MapiMessage m;
+        m.noteText = body;
+        EXPECT_EQ(b.sendMail(m), mapiSuccess);
+        auto args = argv();
+        ASSERT_EQ(args.size(), 3u);
+        EXPECT_EQ(args[2], expected);
+    }
 }
 
 TEST_F(XdgMailBackendTest, AttachmentNameCannotLeaveThePrivateFolder) {

@@ -9,7 +9,7 @@ using namespace zel;
 using zel::reg::Hive;
 using zel::reg::RegKey;
 
-TEST(SessionCatalog, SameFiltersAndDefaultsAsTheExplorer) {
+TEST(SessionCatalog, KnownProductsThreePartVersionsAndSummaryDefaults) {
     zeltest::TempDir dir;
     auto hive = Hive::open(dir.file("registry.db"));
     for (auto p : {" qmv ", "SetupDesk", "Unknown", "VISTRA"})
