@@ -63,8 +63,8 @@ void BM_ReadWriteSession(benchmark::State& state) {
     for (auto _ : state) {
         TSessionRecord r = readSession(*f.ini, *f.settings, "Production");
         r.TcpIp_Port ^= 1;
-        benchmark::DoNotOptimize(writeSession(*f.ini, *f.settings, "Production", r,
-                                              TSessionTabs::all()));
+        benchmark::DoNotOptimize(
+            writeSession(*f.ini, *f.settings, "Production", r, TSessionTabs::all()));
     }
 }
 BENCHMARK(BM_ReadWriteSession)->Unit(benchmark::kMicrosecond);

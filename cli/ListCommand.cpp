@@ -6,8 +6,8 @@
 
 #include "cli/Commands.h"
 #include "cli/RegistryAccess.h"
-#include "transfer/RegistryExport.h"
-#include "transfer/SessionCatalog.h"
+#include "store/MakerRootKey.h"
+#include "store/SessionCatalog.h"
 
 namespace zel::cli {
 
@@ -35,7 +35,7 @@ int list(const Args& args, std::ostream& out, std::ostream& err) {
         for (const auto& v : listVersions(hive, args[0])) out << v << "\n";
         return exitOk;
     }
-    if (!hive->keyExists(reg::joinPath(productPath, args[1]))) {
+    if (!hive->keyExists(versionKeyPath(args[0], args[1]))) {
         err << "zelsession list: no version " << args[1] << " of " << args[0] << "\n";
         return exitRefused;
     }

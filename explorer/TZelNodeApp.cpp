@@ -8,6 +8,7 @@
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeVer.h"
 #include "platform/registry/Registry.h"
+#include "store/SessionCatalog.h"
 
 namespace zel {
 
@@ -32,11 +33,8 @@ void TZelNodeApp::setupColumns(TZelListView* list) {
 
 void TZelNodeApp::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
     std::string product = treeNode ? treeNode->text(0).toStdString() : caption.toStdString();
-    std::vector<std::string> names;
-    if (auto key = reg::RegKey::open(reg::Hive::current(), reg::joinPath(kMakerRootKey, product)))
-        names = key->subkeyNames();
+    std::vector<std::string> names = listVersions(reg::Hive::current(), product);
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (std::count(it->begin(), it->end(), '.') != 2) continue;
         auto child = cls->create(explorer, treeView, listView);
         child->caption = QStringLiteral("Version ") + QString::fromStdString(*it);
         out.add(std::move(child));

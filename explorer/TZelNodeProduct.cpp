@@ -2,13 +2,12 @@
 // the utility's own key live there too and are never listed.
 #include "explorer/TZelNodeProduct.h"
 
-#include <array>
-
 #include "app/OwnVersion.h"
 #include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeApp.h"
 #include "platform/registry/Registry.h"
+#include "store/SessionCatalog.h"
 
 namespace zel {
 
@@ -32,21 +31,11 @@ void TZelNodeProduct::setupColumns(TZelListView* list) {
 }
 
 void TZelNodeProduct::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
-    static const std::array<const char*, 8> known = {"QMV",      "BELLWARD", "SCRIVEL", "PORTALIS",
-                                                     "REELSCAN", "BASTIONE", "VISTRA",  "KTL"};
     std::string internal = OwnVersionInfo().internalName();
-    QString own = QString::fromStdString(internal.size() > 3 ? internal.substr(3) : std::string())
-                      .trimmed()
-                      .toUpper();
-    std::vector<std::string> names;
-    if (auto root = reg::RegKey::open(reg::Hive::current(), kMakerRootKey))
-        names = root->subkeyNames();
+    // The known client products other than the utility's own, as `zelsession list` lists them.
+    std::vector<std::string> names = listProducts(
+        reg::Hive::current(), internal.size() > 3 ? internal.substr(3) : std::string());
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        QString id = QString::fromStdString(*it).trimmed().toUpper();
-        bool isKnown = false;
-        for (const char* k : known)
-            if (id == QLatin1String(k)) isKnown = true;
-        if (!isKnown || id == own) continue;
         auto child = cls->create(explorer, treeView, listView);
         child->caption = QString::fromStdString(*it);
         out.add(std::move(child));

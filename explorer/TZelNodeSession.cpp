@@ -22,6 +22,7 @@
 #include "platform/UiServices.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
+#include "store/SessionCatalog.h"
 #include "transfer/qt/TZelSessionMimeData.h"
 
 namespace zel {
@@ -169,8 +170,7 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
         reg::Hive::Transaction t(*hive);
         hive->moveKey(reg::joinPath(sessionsPath, oldName.toStdString()),
                       reg::joinPath(sessionsPath, name.toStdString()));
-        QString current = QString::fromStdString(TZelNodeVer::currentSessionOf(product, version));
-        if (current.trimmed().compare(oldName.trimmed(), Qt::CaseInsensitive) == 0)
+        if (SameSessionName(TZelNodeVer::currentSessionOf(product, version), oldName.toStdString()))
             reg::RegKey::create(hive, reg::joinPath(TZelNodeVer::productRegKeyOf(product), version))
                 .setString("CurrentSession", name.toStdString());
         t.commit();
@@ -257,10 +257,10 @@ void TZelNodeSession::buildListMenu(QObject* sender, QMenu* menu) {
         add(QStringLiteral("Set As De&fault"), &TfrmZelExplorer::setDefaultSession);
     setDefault->setCheckable(true);
     if (versionNode) {
-        QString current = QString::fromStdString(TZelNodeVer::currentSessionOf(
-            TZelNodeVer::productKeyOf(versionNode, e), TZelNodeVer::versionKeyOf(versionNode, e)));
-        setDefault->setChecked(
-            item->caption.trimmed().compare(current.trimmed(), Qt::CaseInsensitive) == 0);
+        setDefault->setChecked(SameSessionName(
+            item->caption.toStdString(),
+            TZelNodeVer::currentSessionOf(TZelNodeVer::productKeyOf(versionNode, e),
+                                          TZelNodeVer::versionKeyOf(versionNode, e))));
     }
     menu->addSeparator();
     QAction* props = menu->addAction(QStringLiteral("P&roperties"));

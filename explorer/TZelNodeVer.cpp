@@ -1,6 +1,6 @@
-// A version reads its sessions straight from the hive. The version's "CurrentSession" is read
-// once per enumeration and the "Sessions" key opened once: nothing changes the hive between the
-// sessions of one enumeration, and a version may hold thousands of sessions.
+// A version lists its sessions through the store's session catalog, the same reader as
+// `zelsession list`: one pass over the "Sessions" key (a version may hold thousands of sessions),
+// with the list columns' defaults from the session value table.
 #include "explorer/TZelNodeVer.h"
 
 #include <QAbstractItemView>
@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "store/RegistryRoutines.h"
+#include "store/SessionCatalog.h"
 #include "store/TRegIniFile.h"
 #include "transfer/RegistryExport.h"
 #include "transfer/qt/TZelSessionMimeData.h"
@@ -22,29 +23,6 @@
 namespace zel {
 
 namespace {
-
-// Text of a value: REG_SZ / REG_EXPAND_SZ; missing, or stored with another type, gives the
-// fallback (a damaged value must not hide the version's other sessions).
-std::string textValue(const std::vector<reg::RegValue>& values, std::string_view name,
-                      std::string_view fallback) {
-    for (const auto& v : values) {
-        if (!reg::namesEqual(v.name, name)) continue;
-        if (v.type == reg::regSz || v.type == reg::regExpandSz) return v.text();
-        return std::string(fallback);
-    }
-    return std::string(fallback);
-}
-
-uint32_t dwordValue(const std::vector<reg::RegValue>& values, std::string_view name,
-                    uint32_t fallback) {
-    for (const auto& v : values)
-        if (reg::namesEqual(v.name, name)) return v.dword().value_or(fallback);
-    return fallback;
-}
-
-bool sameSessionName(const QString& a, const QString& b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
 
 // A new session with the defaults that the clients expect (the settings store's initializer).
 void initSessionDefaults(const std::string& sessionsKey, const std::string& name) {
@@ -94,12 +72,7 @@ std::string TZelNodeVer::productRegKeyOf(const std::string& product) {
 }
 
 std::string TZelNodeVer::currentSessionOf(const std::string& product, const std::string& version) {
-    auto key =
-        reg::RegKey::open(reg::Hive::current(), reg::joinPath(productRegKeyOf(product), version));
-    if (!key) return {};
-    auto v = key->value("CurrentSession");
-    if (!v || (v->type != reg::regSz && v->type != reg::regExpandSz)) return {};
-    return v->text();
+    return currentSession(reg::Hive::current(), product, version);
 }
 
 std::string TZelNodeVer::sessionFormatOf(const QTreeWidgetItem* node, const TfrmZelExplorer* e) {
@@ -132,37 +105,26 @@ void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& o
     std::string version = versionKeyOf(treeNode, explorer);
     std::string sessionsPath = sessionsKeyOf(product, version);
     reg::RegKey sessions = reg::RegKey::create(hive, sessionsPath);
-    std::vector<std::string> names = sessions.subkeyNames();
-    if (names.empty()) {
+    if (sessions.subkeyNames().empty()) {
         initSessionDefaults(sessionsPath, "Default");
-        names = sessions.subkeyNames();
         reg::RegKey::create(hive, productRegKeyOf(product))
             .createSubkey(version)
             .setString("CurrentSession", "Default");
     }
-    // One transaction over the reads: a consistent snapshot, and the hive's file is locked once
-    // instead of once per value read.
-    reg::Hive::Transaction snapshot(*hive);
-    QString current = QString::fromStdString(currentSessionOf(product, version));
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    // The sessions with their list columns in one read, as `zelsession list` shows them.
+    std::vector<SessionSummaryRow> rows = listSessions(hive, product, version);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         auto child = cls->create(explorer, treeView, listView);
-        child->caption = QString::fromStdString(*it);
-        if (sameSessionName(child->caption, current)) child->imageIndex = 4;
-        if (auto key = sessions.openSubkey(*it)) {
-            std::vector<reg::RegValue> values = key->values();
-            auto summary = std::make_unique<TZelSessionSummary>();
-            summary->address =
-                QString::fromStdString(textValue(values, "Host_IP_Addr", "0.0.0.0")).trimmed();
-            summary->port = QString::number(dwordValue(values, "TcpIp_Port", 1024));
-            summary->server = QString::fromStdString(textValue(values, "Server", "")).trimmed();
-            summary->comment = QString::fromStdString(textValue(values, "Comment_Remarks", ""))
-                                   .trimmed()
-                                   .left(128);
-            child->summary = std::move(summary);
-        }
+        child->caption = QString::fromStdString(it->name);
+        if (it->isDefault) child->imageIndex = 4;
+        auto summary = std::make_unique<TZelSessionSummary>();
+        summary->address = QString::fromStdString(it->address);
+        summary->port = QString::fromStdString(it->port);
+        summary->server = QString::fromStdString(it->server);
+        summary->comment = QString::fromStdString(it->comment);
+        child->summary = std::move(summary);
         out.add(std::move(child));
     }
-    snapshot.commit();
 }
 
 void TZelNodeVer::startDrag() {

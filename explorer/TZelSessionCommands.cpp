@@ -19,6 +19,7 @@
 #include "platform/UiServices.h"
 #include "platform/registry/Registry.h"
 #include "store/RegistryRoutines.h"
+#include "store/SessionCatalog.h"
 #include "store/StringUtils.h"
 #include "store/TRegIniFile.h"
 #include "transfer/Mail.h"
@@ -32,11 +33,6 @@ namespace zel {
 namespace {
 
 const char* const kTitle = "ZEL Session Manager";
-
-bool sameName(const std::string& a, const std::string& b) {
-    return QString::fromStdString(Trim(a)).compare(QString::fromStdString(Trim(b)),
-                                                   Qt::CaseInsensitive) == 0;
-}
 
 // The Refresh button's work: rebuilds the selected version, keeps selection and column widths.
 void refreshExplorer(TfrmZelExplorer* e) {
@@ -162,7 +158,7 @@ void TZelNodeSession::deleteSession() {
     if (!scope) return;
     const std::string name = caption.toStdString();
     const std::string current = TZelNodeVer::currentSessionOf(scope->product, scope->version);
-    if (sameName(name, current)) {
+    if (SameSessionName(name, current)) {
         uiServices().messageBox(kTitle,
                                 "Session Delete Error:\r\nYou cannot delete a default session.",
                                 MsgIcon::error, MsgButtons::ok);

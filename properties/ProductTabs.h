@@ -20,11 +20,11 @@ namespace zel {
 
 struct TProductTabs {
     std::string_view productId;
-    TSessionTabs tabs;              // the tab sheets shown (as tab and as page)
-    bool showMask = false;          // lblMask with txtPwdMask (General)
-    bool showAutoLogoff = false;    // pnlAutoOff (TCP / IP)
-    bool refreshMemory = false;     // the memory figures of the Memory Pool tab are refreshed
-    bool loadEventPictures = false; // the event pictures of the Sound Scheme tab are loaded
+    TSessionTabs tabs;               // the tab sheets shown (as tab and as page)
+    bool showMask = false;           // lblMask with txtPwdMask (General)
+    bool showAutoLogoff = false;     // pnlAutoOff (TCP / IP)
+    bool refreshMemory = false;      // the memory figures of the Memory Pool tab are refreshed
+    bool loadEventPictures = false;  // the event pictures of the Sound Scheme tab are loaded
     bool broadcastWithoutAclGroup = false;  // the Broadcast tab hides grpMultiAclProc
 };
 

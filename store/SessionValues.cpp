@@ -19,16 +19,16 @@ constexpr std::array<TSoundEventInfo, 8> kSounds = {{
      "cboConInfo", "cmdConInfo"},
     {"CW", "Console - Warning", "Snd CW", "Snd CW Play", "Sounds\\2-01-Bong.wav", "chkConWarning",
      "cboConWarning", "cmdConWarning"},
-    {"CC", "Console - Critical", "Snd CC", "Snd CC Play", "Sounds\\3-01-Bell.wav",
-     "chkConCritical", "cboConCritical", "cmdConCritical"},
-    {"EM", "E-Mail", "Snd EM", "Snd EM Play", "Sounds\\0-04-Slip.wav", "chkEvtEmail",
-     "cboEvtEmail", "cmdEvtEmail"},
+    {"CC", "Console - Critical", "Snd CC", "Snd CC Play", "Sounds\\3-01-Bell.wav", "chkConCritical",
+     "cboConCritical", "cmdConCritical"},
+    {"EM", "E-Mail", "Snd EM", "Snd EM Play", "Sounds\\0-04-Slip.wav", "chkEvtEmail", "cboEvtEmail",
+     "cmdEvtEmail"},
     {"EI", "EMS - Info", "Snd EI", "Snd EI Play", "Sounds\\1-06-Spring.wav", "chkEmsInfo",
      "cboEmsInfo", "cmdEmsInfo"},
     {"EC", "EMS - Critical", "Snd EC", "Snd EC Play", "Sounds\\3-02-Breakdown.wav",
      "chkEmsCritical", "cboEmsCritical", "cmdEmsCritical"},
-    {"EX", "Execute", "Snd EX", "Snd EX Play", "Sounds\\0-03-Razz.wav", "chkExecute",
-     "cboExecute", "cmdExecute"},
+    {"EX", "Execute", "Snd EX", "Snd EX Play", "Sounds\\0-03-Razz.wav", "chkExecute", "cboExecute",
+     "cmdExecute"},
     {"LT", "Log To", "Snd LT", "Snd LT Play", "Sounds\\0-02-Bang.wav", "chkLogTo", "cboLogTo",
      "cmdLogTo"},
 }};
@@ -36,7 +36,7 @@ constexpr std::array<TSoundEventInfo, 8> kSounds = {{
 constexpr TSessionValue kValues[] = {
     // A new session, in the order the initializer writes it.
     {"Protocol", K::text, "TCPIP", true},
-    {"User", K::text, "", true},
+    {"User", K::text, "", true, false, true},
     {"PasswordMask", K::text, "CVCVCN", true},
     {"TimeBase", K::text, "LCT", true},
     {"Host_IP_Addr", K::text, "0.0.0.0", true},
@@ -52,7 +52,7 @@ constexpr TSessionValue kValues[] = {
     // General and TCP / IP tabs.
     {"Comment_Remarks", K::text, ""},
     {"PasswordStored", K::flag, "0"},
-    {"Password", K::text, ""},
+    {"Password", K::text, "", false, false, true},
     {"Server", K::text, ""},
     {"TZI", K::bytes, ""},
     {"GMTOffset", K::number, ""},
@@ -104,8 +104,8 @@ constexpr TSessionValue kValues[] = {
     {"CONFIRM_CONTINUE", K::flag, "1"},
     {"CONFIRM_ADD/ALTER", K::flag, "1"},
     {"CONFIRM_RESTORE", K::flag, "1"},
-    {"DisableUserDeletes", K::wordFlag, "FALSE"},
-    {"DisableObjectDeletes", K::wordFlag, "FALSE"},
+    {"DisableUserDeletes", K::wordFlag, "OFF"},
+    {"DisableObjectDeletes", K::wordFlag, "OFF"},
     {"CompleteDelete", K::flag, "0"},
     {"PolicyOpenMode", K::number, "3"},
     {"AlwaysOpenThisPolicy", K::text, ""},
@@ -126,9 +126,14 @@ std::span<const TSessionValue> SessionValues() {
     return kValues;
 }
 
-const TSessionValue& SessionValue(std::string_view name) {
+const TSessionValue* FindSessionValue(std::string_view name) {
     for (const TSessionValue& v : kValues)
-        if (reg::namesEqual(v.name, name)) return v;
+        if (reg::namesEqual(v.name, name)) return &v;
+    return nullptr;
+}
+
+const TSessionValue& SessionValue(std::string_view name) {
+    if (const TSessionValue* v = FindSessionValue(name)) return *v;
     throw std::out_of_range("no session value named '" + std::string(name) + "'");
 }
 

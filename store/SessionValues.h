@@ -37,12 +37,16 @@ struct TSessionValue {
     std::string_view defaultValue;
     bool newSession = false;         // written by InitSessionDefaults with its default
     bool relativeToProgram = false;  // the default is a path below the program's folder
+    bool logon = false;              // a logon value: copies, drags, exports and mails carry it
+                                     // only when "ExportLogonInfo" is set
 };
 
 // Every value of a session.
 std::span<const TSessionValue> SessionValues();
 // The entry of a name (compared without case); raises std::out_of_range when there is none.
 const TSessionValue& SessionValue(std::string_view name);
+// The entry of a name, or nullptr (for names read from the registry).
+const TSessionValue* FindSessionValue(std::string_view name);
 // The default of a text, flag, enumeration or word-flag value as stored.
 std::string_view SessionDefaultText(std::string_view name);
 // The default of a number or DWORD value.

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "store/SessionValues.h"
 #include "store/StringUtils.h"
 
 namespace zel {
@@ -101,33 +102,37 @@ std::string TIni::subSection(std::string_view name) const {
 }
 
 bool TIni::ReadDisableUserDeletes() const {
-    return TextIsTrue(ReadString(section_, "DisableUserDeletes", "OFF"));
+    return TextIsTrue(
+        ReadString(section_, "DisableUserDeletes", SessionDefaultText("DisableUserDeletes")));
 }
 void TIni::WriteDisableUserDeletes(bool value) {
     WriteString(section_, "DisableUserDeletes", BoolText(value));
 }
 bool TIni::ReadDisableObjectDeletes() const {
-    return TextIsTrue(ReadString(section_, "DisableObjectDeletes", "OFF"));
+    return TextIsTrue(
+        ReadString(section_, "DisableObjectDeletes", SessionDefaultText("DisableObjectDeletes")));
 }
 void TIni::WriteDisableObjectDeletes(bool value) {
     WriteString(section_, "DisableObjectDeletes", BoolText(value));
 }
 
 bool TIni::ReadConfirm(TConfirmCommand command) const {
-    return ReadBool(section_, "CONFIRM_" + std::string(ConfirmCommandText(command)), true);
+    const std::string name = "CONFIRM_" + std::string(ConfirmCommandText(command));
+    return ReadBool(section_, name, SessionDefaultFlag(name));
 }
 void TIni::WriteConfirm(TConfirmCommand command, bool value) {
     WriteBool(section_, "CONFIRM_" + std::string(ConfirmCommandText(command)), value);
 }
 bool TIni::ReadConfirmMulti() const {
-    return ReadBool(section_, "CONFIRM_MULTI", true);
+    return ReadBool(section_, "CONFIRM_MULTI", SessionDefaultFlag("CONFIRM_MULTI"));
 }
 void TIni::WriteConfirmMulti(bool value) {
     WriteBool(section_, "CONFIRM_MULTI", value);
 }
 
 int16_t TIni::ReadAutoLogoff() const {
-    auto stored = static_cast<uint32_t>(ReadInteger(section_, "AutoLogoff", 30));
+    auto stored = static_cast<uint32_t>(ReadInteger(
+        section_, "AutoLogoff", static_cast<int32_t>(SessionDefaultNumber("AutoLogoff"))));
     return static_cast<int16_t>(static_cast<uint16_t>(stored & 0xFFFFu));
 }
 void TIni::WriteAutoLogoff(int16_t minutes) {
@@ -135,49 +140,52 @@ void TIni::WriteAutoLogoff(int16_t minutes) {
 }
 
 bool TIni::ReadCompleteDelete() const {
-    return ReadBool(section_, "CompleteDelete", false);
+    return ReadBool(section_, "CompleteDelete", SessionDefaultFlag("CompleteDelete"));
 }
 void TIni::WriteCompleteDelete(bool value) {
     WriteBool(section_, "CompleteDelete", value);
 }
 
 std::string TIni::ReadMenuOptions() const {
-    return ReadString(section_, "MenuOptions", "SMPMLSRQBW");
+    return ReadString(section_, "MenuOptions", SessionDefaultText("MenuOptions"));
 }
 void TIni::WriteMenuOptions(std::string_view value) {
     WriteString(section_, "MenuOptions", value);
 }
 
 TMultiACL TIni::ReadMultiACL() const {
-    return static_cast<TMultiACL>(lookUp(kMultiACL, ReadString(section_, "Multi_ACL", "ADD"), 0));
+    return static_cast<TMultiACL>(
+        lookUp(kMultiACL, ReadString(section_, "Multi_ACL", SessionDefaultText("Multi_ACL")), 0));
 }
 void TIni::WriteMultiACL(TMultiACL value) {
     WriteString(section_, "Multi_ACL", textAt(kMultiACL, static_cast<int>(value)));
 }
 TMultiCommand TIni::ReadMultiCommand() const {
     return static_cast<TMultiCommand>(
-        lookUp(kMultiCommand, ReadString(section_, "Multi_Command", "BOTH"), 2));
+        lookUp(kMultiCommand,
+               ReadString(section_, "Multi_Command", SessionDefaultText("Multi_Command")), 2));
 }
 void TIni::WriteMultiCommand(TMultiCommand value) {
     WriteString(section_, "Multi_Command", textAt(kMultiCommand, static_cast<int>(value)));
 }
 
 std::string TIni::ReadSubVolOwner() const {
-    return CutCharacters(ReadString(section_, "SubVolOwner", ""), kSubVolOwnerLength);
+    return CutCharacters(ReadString(section_, "SubVolOwner", SessionDefaultText("SubVolOwner")),
+                         kSubVolOwnerLength);
 }
 void TIni::WriteSubVolOwner(std::string_view value) {
     WriteString(section_, "SubVolOwner", value);
 }
 
 bool TIni::ReadBroadcastSelect() const {
-    return ReadBool(section_, "Broadcast_Select", false);
+    return ReadBool(section_, "Broadcast_Select", SessionDefaultFlag("Broadcast_Select"));
 }
 void TIni::WriteBroadcastSelect(bool value) {
     WriteBool(section_, "Broadcast_Select", value);
 }
 
 std::string TIni::ReadJobAttachment() const {
-    return ReadString(section_, "JobAttachment", ".TXT");
+    return ReadString(section_, "JobAttachment", SessionDefaultText("JobAttachment"));
 }
 void TIni::WriteJobAttachment(std::string_view value) {
     WriteString(section_, "JobAttachment", value);

@@ -55,8 +55,8 @@ std::string sessionSection(std::string_view sessionName, TRegIniFile& ini, TIni&
     // over two keys.
     if (settings.Section() != name)
         throw std::invalid_argument("Session name longer than " +
-                                    std::to_string(TIni::kSectionLength) + " characters: '" +
-                                    name + "'.");
+                                    std::to_string(TIni::kSectionLength) + " characters: '" + name +
+                                    "'.");
     return name;
 }
 
@@ -111,9 +111,12 @@ TJobAttachment JobAttachmentFromText(std::string_view text) {
 
 std::string_view JobAttachmentText(TJobAttachment choice) {
     switch (choice) {
-        case TJobAttachment::textOnly: return ".TXT";
-        case TJobAttachment::webPage: return ".HTM";
-        case TJobAttachment::textPages: break;
+        case TJobAttachment::textOnly:
+            return ".TXT";
+        case TJobAttachment::webPage:
+            return ".HTM";
+        case TJobAttachment::textPages:
+            break;
     }
     return ".DOC";
 }
@@ -190,8 +193,8 @@ TSessionRecord readSession(TRegIniFile& ini, TIni& settings, std::string_view se
     r.IPv6Mode = flag(ini, s, "IPv6Mode");
     r.Host_IP_Addr = text(ini, s, "Host_IP_Addr");
     r.TcpIp_Port = dword(ini, s, "TcpIp_Port");
-    r.TimeoutPosition =
-        TimeoutToPosition(dword(ini, s, "Timeout"), kGateTimeoutMinPosition, kGateTimeoutMaxPosition);
+    r.TimeoutPosition = TimeoutToPosition(dword(ini, s, "Timeout"), kGateTimeoutMinPosition,
+                                          kGateTimeoutMaxPosition);
 
     // 13 to 15: Email tab.
     r.EmailEnabled = flag(ini, s, "EmailEnabled");
@@ -325,10 +328,8 @@ TWriteResult writeSession(TRegIniFile& ini, TIni& settings, std::string_view ses
     WriteRegDword(open, s, "Timeout",
                   PositionToTimeout(std::clamp(r.TimeoutPosition, kGateTimeoutMinPosition,
                                                kGateTimeoutMaxPosition)));
-    WriteRegDword(open, s, "TraceLevel", 0);
-    WriteRegDword(open, s, "Max_Msg", 16384);
-    WriteRegDword(open, s, "Max_Packet", 16384);
-    WriteRegDword(open, s, "HeartBeat", 0);
+    for (std::string_view constant : {"TraceLevel", "Max_Msg", "Max_Packet", "HeartBeat"})
+        WriteRegDword(open, s, constant, static_cast<uint32_t>(SessionDefaultNumber(constant)));
 
     // 6: the machine's default mail client. A refusal keeps what is written so far.
     if (changeMailClient && r.MailProvider != r.MailProviderAtOpen) {
@@ -349,10 +350,10 @@ TWriteResult writeSession(TRegIniFile& ini, TIni& settings, std::string_view ses
         ini.WriteString(s, "EmailAddrReply", r.EmailAddrReply);
         ini.WriteString(s, "SmtpAddr", r.SmtpAddr);
         ini.WriteInteger(s, "SmtpPort", r.SmtpPort);
-        ini.WriteInteger(s, "SmtpTimeout",
-                         static_cast<int32_t>(PositionToTimeout(
-                             std::clamp(r.SmtpTimeoutPosition, kSmtpTimeoutMinPosition,
-                                        kSmtpTimeoutMaxPosition))));
+        ini.WriteInteger(
+            s, "SmtpTimeout",
+            static_cast<int32_t>(PositionToTimeout(std::clamp(
+                r.SmtpTimeoutPosition, kSmtpTimeoutMinPosition, kSmtpTimeoutMaxPosition))));
     }
 
     // 8: Memory Pool tab.
@@ -380,7 +381,8 @@ TWriteResult writeSession(TRegIniFile& ini, TIni& settings, std::string_view ses
     // 11: Options tab.
     if (tabs.has(TSessionTab::Options)) {
         settings.WriteMenuOptions(r.MenuOptions.encode());
-        for (const ConfirmBox& c : kConfirmBoxes) settings.WriteConfirm(c.command, r.Confirm.*c.box);
+        for (const ConfirmBox& c : kConfirmBoxes)
+            settings.WriteConfirm(c.command, r.Confirm.*c.box);
         settings.WriteDisableUserDeletes(r.DisableUserDeletes);
         settings.WriteDisableObjectDeletes(r.DisableObjectDeletes);
         settings.WriteCompleteDelete(r.CompleteDelete);

@@ -182,70 +182,71 @@ inline constexpr int kAutoLogoffMaxMinutes = 9999;
 // defaults depend on the program's folder; see TReadOptions).
 struct TSessionRecord {
     // General tab
-    std::string Comment_Remarks;         // txtComments: first 128 characters; stored trimmed
-    bool ConfirmOnExit = true;           // cbConfirmOnExit: the utility's flag, not the session's
-    std::string User;                    // txtSessUserId; stored without trailing blanks
-    bool PasswordStored = false;         // chkSavePwd
-    std::string Password;                // txtUserPwd, in the clear; empty unless PasswordStored
-    std::string PasswordMask = "CVCVCN"; // txtPwdMask
+    std::string Comment_Remarks;          // txtComments: first 128 characters; stored trimmed
+    bool ConfirmOnExit = true;            // cbConfirmOnExit: the utility's flag, not the session's
+    std::string User;                     // txtSessUserId; stored without trailing blanks
+    bool PasswordStored = false;          // chkSavePwd
+    std::string Password;                 // txtUserPwd, in the clear; empty unless PasswordStored
+    std::string PasswordMask = "CVCVCN";  // txtPwdMask
     // cboTimeZone: the zone whose record is written as "TZI" and decides "GMTOffset" and
     // "TimeBase". The reader gives the machine's zone; std::nullopt writes 172 zero bytes, offset
     // 0 and "GMT".
     std::optional<TTimeZoneInformation> TimeZone;
 
     // TCP / IP tab
-    std::string Server;                  // txtServerProc; stored without trailing blanks
-    bool IPv6Mode = false;               // rgIpFamily item 1
-    std::string Host_IP_Addr = "0.0.0.0";  // txtGateAddress
-    uint32_t TcpIp_Port = 1024;          // spnGatePort
+    std::string Server;                             // txtServerProc; stored without trailing blanks
+    bool IPv6Mode = false;                          // rgIpFamily item 1
+    std::string Host_IP_Addr = "0.0.0.0";           // txtGateAddress
+    uint32_t TcpIp_Port = 1024;                     // spnGatePort
     int TimeoutPosition = kGateTimeoutMaxPosition;  // tbGateTimeout, 6..99 ("Timeout" / 10000)
-    int AutoLogoff = 30;                 // spnAutoLogoff minutes; 0 = chkEnableAutoOff unchecked
+    int AutoLogoff = 30;  // spnAutoLogoff minutes; 0 = chkEnableAutoOff unchecked
 
     // Email tab
-    bool EmailEnabled = false;           // chkEmail
-    bool TransportMapi = false;          // rbMapi (true) / rbSmtp (false); "Transport" "MAPI"/"SMTP"
+    bool EmailEnabled = false;   // chkEmail
+    bool TransportMapi = false;  // rbMapi (true) / rbSmtp (false); "Transport" "MAPI"/"SMTP"
     std::string EmailName = "ZEL Client Notification";  // txtName
-    std::string EmailAddrOrig;           // txtEmail
-    std::string EmailAddrReply;          // txtReply
-    std::string SmtpAddr;                // txtSmtpAddress
-    int32_t SmtpPort = 25;               // spnSmtpPort
-    int SmtpTimeoutPosition = 18;        // tbSmtpTimeout, 1..99 ("SmtpTimeout" / 10000)
+    std::string EmailAddrOrig;                          // txtEmail
+    std::string EmailAddrReply;                         // txtReply
+    std::string SmtpAddr;                               // txtSmtpAddress
+    int32_t SmtpPort = 25;                              // spnSmtpPort
+    int SmtpTimeoutPosition = 18;  // tbSmtpTimeout, 1..99 ("SmtpTimeout" / 10000)
 
     // TCP / IP tab, "Internet Email" group: the machine's default mail client, not a session
     // value. The dialog fills both when it opens (empty without MAPI); step 6 of the writer
     // changes the machine's default when MailProvider differs from MailProviderAtOpen.
-    std::string MailProvider;            // cboEmailProviders text
+    std::string MailProvider;  // cboEmailProviders text
     std::string MailProviderAtOpen;
 
     // Memory Pool tab
-    int32_t QmvMemoryPool = 2500;        // spnMemory, event entries
+    int32_t QmvMemoryPool = 2500;  // spnMemory, event entries
 
     // Spooler tab
-    bool ShowGroup = false;              // chkShowGroup (never shown, passed through)
-    bool ShowAll = false;                // chkShowAll (never shown, passed through)
+    bool ShowGroup = false;  // chkShowGroup (never shown, passed through)
+    bool ShowAll = false;    // chkShowAll (never shown, passed through)
     TJobAttachment JobAttachment = TJobAttachment::textOnly;  // rbTextOnly/rbTextPages/rbWebPage
-    bool GridLines_RS = false;           // chkShowGridLines (never shown, passed through)
-    std::string Collector = "$S";        // edtDefaultCollector; stored trimmed
-    bool OutputOnHold = false;           // cbOutputOnHold
+    bool GridLines_RS = false;     // chkShowGridLines (never shown, passed through)
+    std::string Collector = "$S";  // edtDefaultCollector; stored trimmed
+    bool OutputOnHold = false;     // cbOutputOnHold
 
-    // Sound Scheme tab, indexed as kSoundEvents (CI, CW, CC, EM, EI, EC, EX, LT)
+    // Sound Scheme tab, indexed as SoundEvents() (CI, CW, CC, EM, EI, EC, EX, LT)
     std::array<TSoundEvent, kSoundEventCount> Sounds;
 
     // Options tab
     TMenuOptions MenuOptions = TMenuOptions::decode("SMPMLSRQBW");
     TConfirmations Confirm;
-    bool DisableUserDeletes = false;     // chkDisUserDel
-    bool DisableObjectDeletes = false;   // chkDisObjectDel
-    bool CompleteDelete = false;         // chkDelFromSfg
-    TPolicyOpenMode PolicyOpenMode = TPolicyOpenMode::never;  // rbAlways.../rbOpenLast.../rbNever...
-    std::string AlwaysOpenThisPolicy;    // edtLoadPolicy: read and written only in mode 1 (trimmed)
-    bool SafeguardLookupEntry = true;    // cbSafeguardLookupFilter
+    bool DisableUserDeletes = false;    // chkDisUserDel
+    bool DisableObjectDeletes = false;  // chkDisObjectDel
+    bool CompleteDelete = false;        // chkDelFromSfg
+    TPolicyOpenMode PolicyOpenMode =
+        TPolicyOpenMode::never;        // rbAlways.../rbOpenLast.../rbNever...
+    std::string AlwaysOpenThisPolicy;  // edtLoadPolicy: read and written only in mode 1 (trimmed)
+    bool SafeguardLookupEntry = true;  // cbSafeguardLookupFilter
 
     // Broadcast tab
     TMultiCommand Multi_Command = TMultiCommand::Both;  // rbAdd / rbAlter / rbBoth
     TMultiACL Multi_ACL = TMultiACL::Add;               // rbAclAdd / rbAclReplace
-    bool ConfirmMulti = true;            // chkPromptOptions   CONFIRM_MULTI
-    bool Broadcast_Select = false;       // chkPromptBroadcast
+    bool ConfirmMulti = true;                           // chkPromptOptions   CONFIRM_MULTI
+    bool Broadcast_Select = false;                      // chkPromptBroadcast
 
     // Default Subvolume tab
     std::string SubVolOwner;             // cboOwner (the reader cuts it to 27 characters)

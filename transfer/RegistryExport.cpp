@@ -4,6 +4,7 @@
 // are asked, never a cached copy, so a copied session pastes as it is at the time of Paste.
 #include "transfer/RegistryExport.h"
 
+#include "store/SessionValues.h"
 #include "store/StringUtils.h"
 
 #include <fcntl.h>
@@ -123,8 +124,8 @@ std::string sessionKeyPath(std::string_view application, std::string_view versio
 }
 
 bool isLogonValue(std::string_view name) {
-    auto t = trimmed(name);
-    return SameTextAscii(t, "User") || SameTextAscii(t, "Password");
+    const TSessionValue* v = FindSessionValue(trimmed(name));
+    return v && v->logon;
 }
 
 std::string escapeRegText(std::string_view text) {

@@ -40,7 +40,8 @@ enum class SessionDataForm { text, record };
 std::string sessionKeyPath(std::string_view application, std::string_view version,
                            std::string_view session);
 
-// "User" or "Password", trimmed of blanks, without regard to case.
+// A logon value of the session value table ("User", "Password"), the name trimmed of blanks,
+// without regard to case.
 bool isLogonValue(std::string_view name);
 // Doubles every "\" and puts "\" before every '"'.
 std::string escapeRegText(std::string_view text);

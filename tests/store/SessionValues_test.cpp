@@ -43,6 +43,11 @@ TEST(SessionValues, LookUps) {
     EXPECT_FALSE(SessionDefaultFlag("PasswordStored"));
     EXPECT_EQ(SessionDefaultText("Transport"), "MAPI");
     EXPECT_THROW(SessionValue("NoSuchValue"), std::out_of_range);
+    EXPECT_EQ(FindSessionValue("NoSuchValue"), nullptr);
+    std::set<std::string> logon;
+    for (const TSessionValue& v : SessionValues())
+        if (v.logon) logon.insert(std::string(v.name));
+    EXPECT_EQ(logon, (std::set<std::string>{"Password", "User"}));
     EXPECT_THROW(SessionDefaultNumber("Server"), std::out_of_range);
     EXPECT_THROW(SessionDefaultFlag("Server"), std::out_of_range);
 }
@@ -63,7 +68,8 @@ class SessionValuesStoreTest : public zeltest::StoreTest {};
 TEST_F(SessionValuesStoreTest, NewSessionHoldsTheTableDefaultsInOrder) {
     TRegIniFile ini(hive, "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions");
     ASSERT_TRUE(InitSessionDefaults(ini, "New"));
-    auto key = reg::RegKey::open(hive, "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\New");
+    auto key =
+        reg::RegKey::open(hive, "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\New");
     ASSERT_TRUE(key);
     std::vector<reg::RegValue> stored = key->values();
     std::vector<const TSessionValue*> expected;

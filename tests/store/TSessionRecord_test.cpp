@@ -80,13 +80,13 @@ TEST(SessionRecordConversions, TimeoutPositions) {
     };
     const Case cases[] = {
         {1800000, 99, 99, 99},  // a new session's 30 minutes
-        {990000, 99, 99, 99},   {990001, 99, 99, 99},  {5000, 1, 6, 1}, {9999, 1, 6, 1},
-        {0, 1, 6, 1},           {-20000, 1, 6, 1},     {10000, 1, 6, 1}, {14999, 1, 6, 1},
-        {15000, 2, 6, 2},       // 1.5: the even neighbour 2
-        {25000, 2, 6, 2},       // 2.5: the even neighbour 2
-        {35000, 4, 6, 4},       // 3.5: the even neighbour 4
-        {25001, 3, 6, 3},       {65000, 6, 6, 6},      {75000, 8, 8, 8}, {180000, 18, 18, 18},
-        {985000, 98, 98, 98},   {975000, 98, 98, 98},
+        {990000, 99, 99, 99},  {990001, 99, 99, 99}, {5000, 1, 6, 1},
+        {9999, 1, 6, 1},       {0, 1, 6, 1},         {-20000, 1, 6, 1},
+        {10000, 1, 6, 1},      {14999, 1, 6, 1},     {15000, 2, 6, 2},  // 1.5: the even neighbour 2
+        {25000, 2, 6, 2},                                               // 2.5: the even neighbour 2
+        {35000, 4, 6, 4},                                               // 3.5: the even neighbour 4
+        {25001, 3, 6, 3},      {65000, 6, 6, 6},     {75000, 8, 8, 8},
+        {180000, 18, 18, 18},  {985000, 98, 98, 98}, {975000, 98, 98, 98},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TimeoutToPosition(c.ms), c.position) << c.ms;
@@ -120,7 +120,7 @@ TEST(SessionRecordConversions, MenuOptions) {
     const Case cases[] = {
         {"SMPMLSRQBW", {true, true, true, true, true, true}, "SMPMLSRQBW"},
         {"BWRQLSPMSM", {true, true, true, true, true, true}, "SMPMLSRQBW"},  // any order: All
-        {"PM", {false, true, true, false, false, false}, "SMPM"},  // PM brings SM with it
+        {"PM", {false, true, true, false, false, false}, "SMPM"},            // PM brings SM with it
         {"", {}, ""},
         {"xxLSyy", {false, false, false, true, false, false}, "LS"},
         {"sm", {}, ""},  // codes are upper case
@@ -322,7 +322,8 @@ TEST_F(SessionRecordTest, DefaultAclsSplitAtTheFirstDash) {
 
 TEST_F(SessionRecordTest, AutomaticLogoffMinutes) {
     const TSessionTabs bastione = ProductSessionTabs("BASTIONE");
-    for (auto [stored, shown] : {std::pair{"3", 5}, {"0", 0}, {"45", 45}, {"-4", 0}, {"20000", 9999}}) {
+    for (auto [stored, shown] :
+         {std::pair{"3", 5}, {"0", 0}, {"45", 45}, {"-4", 0}, {"20000", 9999}}) {
         set("AutoLogoff", stored);
         TSessionRecord r = read(bastione);
         EXPECT_EQ(r.AutoLogoff, shown) << stored;
@@ -418,9 +419,9 @@ TEST_F(SessionRecordTest, HiddenTabValuesAreLeftUntouched) {
     set("SubVolOwner", "8,1");
     reg::RegKey::create(hive, kSession + "\\DefaultACLs").setString("8,1", "R");
     const std::set<std::string> rewritten = {
-        "Comment_Remarks", "User", "Password", "PasswordMask", "PasswordStored", "TZI",
-        "GMTOffset", "TimeBase", "Server", "Host_IP_Addr", "TcpIp_Port", "IPv6Mode", "Timeout",
-        "TraceLevel", "Max_Msg", "Max_Packet", "HeartBeat"};
+        "Comment_Remarks", "User",       "Password", "PasswordMask", "PasswordStored", "TZI",
+        "GMTOffset",       "TimeBase",   "Server",   "Host_IP_Addr", "TcpIp_Port",     "IPv6Mode",
+        "Timeout",         "TraceLevel", "Max_Msg",  "Max_Packet",   "HeartBeat"};
     auto others = [&] {
         Dump d = dump(), out;
         for (auto& e : d)
