@@ -4,13 +4,13 @@
 // sensitive, so a differently cased name is a different file.
 #include "app/ClientDiscovery.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
+#include "platform/text/AsciiText.h"
 #include "platform/registry/Registry.h"
 
 namespace zel {
@@ -24,12 +24,7 @@ std::string canonical(const std::string& path) {
 }
 
 bool isMakersName(const std::string& internalName) {
-    size_t b = 0;
-    while (b < internalName.size() && static_cast<unsigned char>(internalName[b]) <= ' ') ++b;
-    if (internalName.size() - b < 3) return false;
-    return std::toupper(static_cast<unsigned char>(internalName[b])) == 'Z' &&
-           std::toupper(static_cast<unsigned char>(internalName[b + 1])) == 'E' &&
-           std::toupper(static_cast<unsigned char>(internalName[b + 2])) == 'L';
+    return StartsWithTextAscii(trimLeft(internalName), "ZEL");
 }
 
 }  // namespace

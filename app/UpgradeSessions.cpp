@@ -5,21 +5,11 @@
 #include "store/StringUtils.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/UiServices.h"
 #include "platform/registry/Registry.h"
 
 namespace zel {
-
-namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
 
 void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::Hive>& hive) {
     if (!locator.namesProduct()) return;
@@ -33,13 +23,13 @@ void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::
     std::vector<std::string> versions;
     for (auto& name : product->subkeyNames())
         if (std::count(name.begin(), name.end(), '.') == 2) versions.push_back(name);
-    auto less = [](const std::string& a, const std::string& b) { return upper(a) < upper(b); };
+    auto less = [](const std::string& a, const std::string& b) { return UpperAscii(a) < UpperAscii(b); };
     std::sort(versions.begin(), versions.end(), less);
     auto at = std::lower_bound(versions.begin(), versions.end(), next, less);
     if (at == versions.begin()) return;
     const std::string previous = *(at - 1);
 
-    if (upper(Trim(locator.internalName())) != upper("zelSetupDesk")) {
+    if (UpperAscii(Trim(locator.internalName())) != UpperAscii("zelSetupDesk")) {
         const std::string question = "Upgrade previous session information for " +
                                      locator.productKey() + ", from version " + previous +
                                      " to version " + next + "?";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/registry/Registry.h"
+#include "transfer/RegistryBackup.h"
 #include "transfer/RegistryExport.h"
 
 using namespace zel;
@@ -78,8 +79,8 @@ void BM_ExportVersion10000x20(benchmark::State& state) {
     const std::string file = dir.path + "/backup.reg";
     size_t bytes = 0;
     for (auto _ : state) {
-        auto text = buildTreeText(hive, false, std::string(kMakerRootKey) + "\\QMV\\3.1.0");
-        writeFileReplacing(file, *text);
+        auto text = buildBackupText(hive, std::string(kMakerRootKey) + "\\QMV\\3.1.0");
+        writeFileReplacing(file, *text, true);
         bytes = text->size();
     }
     state.counters["bytes"] = static_cast<double>(bytes);

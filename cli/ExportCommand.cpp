@@ -1,12 +1,15 @@
 // zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls]: the registry text of one session
 // (the bytes of the GUI's Export; --acls adds the DefaultACLs section, as Copy and drag give it).
-// zelsession export PRODUCT [VERSION] -o FILE: a backup of the whole tree below, for import.
-// Key lines carry the registry's own spelling of every name, so that an import restores the keys
-// exactly as they were; FILE is replaced only when complete; nothing in the registry is written.
+// zelsession export PRODUCT [VERSION] -o FILE: a backup of the whole tree below, for import: every
+// value as stored, logon values included, in the registry editor's Unicode format, so that an
+// import restores the keys and values exactly as they were. The backup holds the scrambled
+// passwords, so its file is private (0600). FILE is replaced only when complete; nothing in the
+// registry is written.
 #include <ostream>
 
 #include "cli/Commands.h"
 #include "cli/RegistryAccess.h"
+#include "transfer/RegistryBackup.h"
 #include "transfer/RegistryExport.h"
 
 namespace zel::cli {
@@ -16,8 +19,11 @@ const char* const kExportUsage =
     "      Writes the registry text of one session to standard output or FILE; --acls adds\n"
     "      its DefaultACLs section.\n"
     "  zelsession export PRODUCT [VERSION] -o FILE\n"
-    "      Writes a backup of a whole product or version to FILE, for zelsession import.\n"
-    "  Logon values (User, Password) are written only when ExportLogonInfo is non-zero.\n";
+    "      Writes a backup of a whole product or version to FILE, for zelsession import:\n"
+    "      every value as stored (\"Windows Registry Editor Version 5.00\", UTF-16). It holds\n"
+    "      the logon values, so FILE is made readable by its owner only.\n"
+    "  A session's logon values (User, Password) are written only when ExportLogonInfo is\n"
+    "  non-zero.\n";
 
 namespace {
 
@@ -99,17 +105,20 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
             return exitRefused;
         }
     }
-    const bool logon = exportLogonInfo(hive);
     auto key = reg::RegKey::open(hive, path);
     if (!key) {
         err << "zelsession export: " << path << " disappeared\n";
         return exitRefused;
     }
+    const bool backup = names.size() < 3;
+    // A session export carries the logon values only when the user allowed it; a backup always
+    // does, and is therefore always private.
+    const bool privateFile = backup || exportLogonInfo(hive);
     std::string text;
-    if (names.size() == 3) {
-        text = buildSessionText(hive, logon, key->path(), acls);
+    if (!backup) {
+        text = buildSessionText(hive, privateFile, key->path(), acls);
     } else {
-        auto tree = buildTreeText(hive, logon, key->path());
+        auto tree = buildBackupText(hive, key->path());
         if (!tree) {
             err << "zelsession export: " << path << " disappeared\n";
             return exitRefused;
@@ -122,7 +131,7 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
         return out ? exitOk : exitRefused;
     }
     try {
-        writeFileReplacing(file, text, logon);
+        writeFileReplacing(file, text, privateFile);
     } catch (const FileError& e) {
         err << "zelsession export: " << e.what() << "\n";
         return exitRefused;

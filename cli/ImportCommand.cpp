@@ -1,6 +1,8 @@
 // zelsession import: reads a whole ".reg" file, refuses it whole when it is malformed or touches
 // anything outside the maker's root key (before the registry is even opened), otherwise applies
-// it in one transaction and lists what changed. A dry run on a machine without a registry file
+// it in one transaction and lists what changed. With --ask (mailed attachments) the file may
+// touch nothing but sessions: a deletion of a product or a value on the maker's key (which could
+// turn on the export of passwords) is refused the same way, before anything is opened. A dry run on a machine without a registry file
 // works on a throw-away hive, so that it creates nothing.
 #include <stdlib.h>
 
@@ -13,6 +15,7 @@
 
 #include "cli/Commands.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/AsciiText.h"
 #include "transfer/RegFileImport.h"
 
 namespace zel::cli {
@@ -26,7 +29,8 @@ const char* const kImportUsage =
     "      that touches anything else is refused whole. All or nothing. Prints each change;\n"
     "      with --dry-run prints what would change and writes nothing; with --ask prints what\n"
     "      would change and imports only when the answer is yes (the desktop opens mailed\n"
-    "      \".reg\" attachments this way).\n";
+    "      \".reg\" attachments this way); --ask accepts only sessions (keys below\n"
+    "      PRODUCT\\VERSION\\Sessions\\NAME) and refuses any other key, value or deletion.\n";
 
 namespace {
 
@@ -87,8 +91,8 @@ std::istream* answers = &std::cin;
 bool answeredYes(std::istream& in) {
     std::string line;
     if (!std::getline(in, line)) return false;
-    size_t b = line.find_first_not_of(" \t\r");
-    return b != std::string::npos && (line[b] == 'y' || line[b] == 'Y');
+    const std::string_view answer = trimLeft(line);
+    return !answer.empty() && asciiUpper(answer.front()) == 'Y';
 }
 
 }  // namespace
@@ -139,6 +143,8 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
     try {
         // Read the whole file first: refused input never opens (or creates) the registry.
         const RegFile parsed = parseRegFile(bytes, MakerRootFileKey());
+        // A mailed file may only carry sessions: refused before the registry is opened.
+        if (ask) checkSessionFileScope(parsed);
         std::shared_ptr<reg::Hive> hive;
         ScratchFolder scratch;
         std::error_code ec;

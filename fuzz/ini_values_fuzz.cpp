@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/AsciiText.h"
 #include "store/TIni.h"
 
 namespace {
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ini.ReadDisableUserDeletes();
     (void)ini.ReadConfirm(zel::TConfirmCommand::Add);
     int32_t n = ini.ReadInteger(ini.Section(), "QmvMemoryPool", 2500);
-    if (auto parsed = zel::TRegIniFile::ParseInteger(stored)) check(*parsed == n);
+    if (auto parsed = zel::parseInt32(stored)) check(*parsed == n);
 
     std::vector<std::string> lines;
     for (size_t start = 0; start <= text.size();) {

@@ -1,9 +1,11 @@
 // The session record block arrives from the clipboard, where any program can place bytes under
 // our private format name: the reader must reject every malformed block without reading outside
-// it, and a block it accepts must survive being written out again unchanged.
+// it, and a block it accepts must survive being written out again unchanged (names and string
+// data go from Windows-1252 to UTF-8 and back without loss).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "transfer/RegistryExport.h"
 #include "transfer/SessionRecordBlock.h"
@@ -23,18 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put(0, static_cast<uint32_t>(records.sessionValues.size()));
     put(4, static_cast<uint32_t>(records.aclValues.size()));
     for (const auto* list : {&records.sessionValues, &records.aclValues})
-        for (const auto& r : *list) {
-            std::vector<uint8_t> bytes = r.data;
-            if (r.type == 1 || r.type == 2) bytes.push_back(0);
-            zel::appendRecord(again, r.name, r.type, bytes.data(), bytes.size());
-        }
+        for (const auto& r : *list) zel::appendSessionRecord(again, {r.name, r.type, r.data});
     auto back = zel::parseSessionRecordBlock(again.data(), again.size());
     if (back.sessionValues.size() != records.sessionValues.size() ||
         back.aclValues.size() != records.aclValues.size())
         std::abort();
-    for (size_t i = 0; i < back.sessionValues.size(); ++i)
-        if (back.sessionValues[i].name != records.sessionValues[i].name ||
-            back.sessionValues[i].data != records.sessionValues[i].data)
-            std::abort();
+    for (const auto& [a, b] : {std::pair{&back.sessionValues, &records.sessionValues},
+                               std::pair{&back.aclValues, &records.aclValues}})
+        for (size_t i = 0; i < a->size(); ++i)
+            if ((*a)[i].name != (*b)[i].name || (*a)[i].type != (*b)[i].type ||
+                (*a)[i].data != (*b)[i].data)
+                std::abort();
     return 0;
 }

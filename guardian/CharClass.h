@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/text/AsciiText.h"
+
 namespace zel {
 
 enum class TCharClass : uint8_t {
@@ -51,9 +53,6 @@ constexpr bool isAsciiLetter(char c) {
 }
 constexpr bool isAsciiDigit(char c) {
     return charClassOf(c) == TCharClass::Digit;
-}
-constexpr char asciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
 }  // namespace zel

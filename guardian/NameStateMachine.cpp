@@ -2,6 +2,8 @@
 // reading of a class or an action is mended in one place.
 #include "guardian/NameStateMachine.h"
 
+#include "platform/text/AsciiText.h"
+
 namespace zel {
 
 namespace {
@@ -20,14 +22,6 @@ bool grants(const TNameScopeInfo& scope, TScopeNeed need) {
             return scope.wildcards;
     }
     return false;
-}
-
-bool equalsNoCase(std::string_view text, std::string_view upperWord) {
-    if (text.size() != upperWord.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (asciiUpper(text[i]) != upperWord[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -58,7 +52,7 @@ bool runStateTable(std::span<const TStateRow> table, std::string_view text, tONa
             case TStateAction::Keyword: {
                 const std::string_view rest = text.substr(i);
                 return keywordsAllowed &&
-                       (equalsNoCase(rest, "NAMED") || equalsNoCase(rest, "UNNAMED"));
+                       (SameTextAscii(rest, "NAMED") || SameTextAscii(rest, "UNNAMED"));
             }
         }
         state = cell.next;

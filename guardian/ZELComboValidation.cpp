@@ -88,12 +88,6 @@ static_assert(rowsInTypeOrder(), "one rule row per combo type, in the order of T
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool allOf(std::string_view text, std::string_view allowed) {
     for (char c : text) {
         if (allowed.find(asciiUpper(c)) == std::string_view::npos) return false;
@@ -203,7 +197,7 @@ bool applyRule(const TZELComboRules& box, std::string_view text, std::string& me
         case R::G90Security:
             return text.size() == 4 && allOf(text, "-UCNOGA01234567");
         case R::Permissions: {
-            const std::string_view p = trimBlanks(text);
+            const std::string_view p = trimmed(text, TrimSet::blanks);
             return p.size() <= 6 && allOf(p, "RWEPCO");
         }
         case R::StringLength: {
@@ -254,7 +248,7 @@ TZELValidation validateZELCombo(const TZELComboRules& box, std::string_view text
     if (!text.empty() || box.cOptions.contains(ccoMustEnter)) {
         result.valid = applyRule(box, text, result.message);
     }
-    if (!trimBlanks(text).empty()) {
+    if (!trimmed(text, TrimSet::blanks).empty()) {
         result.message += ".  Found ";
         result.message += text;
     } else {

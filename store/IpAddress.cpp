@@ -5,15 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/text/AsciiText.h"
+
 namespace zel {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 // Splits `rest` at the first `sep`: returns the trimmed head, leaves the trimmed remainder.
 std::string_view splitOff(std::string_view& rest, char sep) {
@@ -26,8 +22,8 @@ std::string_view splitOff(std::string_view& rest, char sep) {
         head = rest.substr(0, pos);
         rest = rest.substr(pos + 1);
     }
-    rest = trimBlanks(rest);
-    return trimBlanks(head);
+    rest = trimmed(rest, TrimSet::blanks);
+    return trimmed(head, TrimSet::blanks);
 }
 
 bool isOctet(std::string_view s) {
@@ -45,17 +41,9 @@ bool isHexWord(std::string_view s) {
     if (s.empty()) return false;
     uint32_t value = 0;
     for (char c : s) {
-        unsigned digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        value = value * 16 + digit;
+        const int digit = hexDigitValue(c);
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<unsigned>(digit);
         if (value > 0xFFFF) return false;
     }
     return true;

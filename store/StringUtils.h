@@ -1,34 +1,29 @@
 #pragma once
-// Small text routines shared across the settings store, the explorer and the dialogs.
+// The text routines of the settings store: the password's hexadecimal form, the word booleans,
+// Guardian user ids and counting. Trimming, ASCII case and the integer parse they build on live
+// in platform/text/AsciiText.h (included here, as every user of these routines needs them).
 //
 // Contract
 // - Pure functions on UTF-8 / ASCII text; nothing is allocated that the caller must free and
 //   nothing raises except IntToFixedHex for a digit count outside 1..12.
-// - "Reads as a decimal integer" (ParseDecimalInteger) means: optional leading blanks, an optional
-//   sign, at least one decimal digit, nothing after the digits, and a value that fits a signed
-//   32-bit integer. Anything else does not read.
+// - "Reads as a decimal integer" is parseInt32: optional leading blanks, an optional sign, at
+//   least one decimal digit, nothing after the digits, and a value that fits a signed 32-bit
+//   integer. Anything else does not read.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/text/AsciiText.h"
+
 namespace zel {
-
-// Upper-case hexadecimal text of exactly `digits` digits (1 to 12), leading zeros kept, higher
-// digits dropped: IntToFixedHex(255, 2) == "FF", IntToFixedHex(0x1FF, 2) == "FF".
-// Raises std::invalid_argument when digits is outside 1..12.
-// Removes every character up to and including the blank (control characters too) at both ends.
-std::string Trim(std::string_view text);
-
-// Upper-cases the ASCII letters only.
-std::string UpperAscii(std::string_view text);
-
-// Equality without regard to the case of ASCII letters.
-bool SameTextAscii(std::string_view a, std::string_view b);
 
 // The first n characters of UTF-8 text; a cut never splits a character.
 std::string CutCharacters(std::string_view text, size_t n);
 
+// Upper-case hexadecimal text of exactly `digits` digits (1 to 12), leading zeros kept, higher
+// digits dropped: IntToFixedHex(255, 2) == "FF", IntToFixedHex(0x1FF, 2) == "FF".
+// Raises std::invalid_argument when digits is outside 1..12.
 std::string IntToFixedHex(uint64_t value, int digits);
 
 // Hexadecimal text to a number, four bits per character ("0"-"9", "A"-"F" in either case).
@@ -42,9 +37,6 @@ bool TextIsTrue(std::string_view text);
 
 // "TRUE" or "FALSE".
 std::string BoolText(bool value);
-
-// The value of a text that reads as a decimal integer (see above), else std::nullopt.
-std::optional<int32_t> ParseDecimalInteger(std::string_view text);
 
 // Guardian user id "group,user" with both numbers zero-padded to three digits ("8,1" gives
 // "008,001"). The text is returned unchanged when it has no ",", ends in "*", or either part

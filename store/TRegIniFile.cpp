@@ -1,6 +1,7 @@
 #include "store/TRegIniFile.h"
 
-#include <charconv>
+#include "platform/text/AsciiText.h"
+
 #include <stdexcept>
 
 namespace zel {
@@ -9,10 +10,6 @@ namespace {
 
 bool isAbsolute(std::string_view path) {
     return !path.empty() && path.front() == '\\';
-}
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
 }
 
 // The text of a value read as text. REG_EXPAND_SZ is accepted and returned unexpanded: client
@@ -68,17 +65,6 @@ reg::RegKey TRegIniFile::CreateSection(std::string_view section) {
     return current_.createSubkey(section);
 }
 
-std::optional<int32_t> TRegIniFile::ParseInteger(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::string TRegIniFile::ReadString(std::string_view section, std::string_view name,
                                     std::string_view defaultValue) const {
     auto key = OpenSection(section);
@@ -94,7 +80,7 @@ int32_t TRegIniFile::ReadInteger(std::string_view section, std::string_view name
     if (!key) return defaultValue;
     auto value = key->value(name);
     if (!value) return defaultValue;
-    return ParseInteger(textOf(*value, name)).value_or(defaultValue);
+    return parseInt32(textOf(*value, name)).value_or(defaultValue);
 }
 
 bool TRegIniFile::ReadBool(std::string_view section, std::string_view name,

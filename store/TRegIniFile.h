@@ -90,9 +90,6 @@ class TRegIniFile {
     // The section key, created when missing.
     reg::RegKey CreateSection(std::string_view section);
 
-    // Decimal text to a 32-bit signed integer; std::nullopt when it is not one.
-    static std::optional<int32_t> ParseInteger(std::string_view text);
-
   private:
     std::shared_ptr<reg::Hive> hive_;
     reg::RegKey current_;

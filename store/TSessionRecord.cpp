@@ -36,12 +36,6 @@ constexpr ConfirmBox kConfirmBoxes[10] = {
     {&TConfirmations::Submit, TConfirmCommand::Submit},
 };
 
-std::string trimRight(std::string_view text) {
-    size_t end = text.size();
-    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return std::string(text.substr(0, end));
-}
-
 // The section both settings objects address: the name trimmed, one trailing "\" dropped.
 std::string sessionSection(std::string_view sessionName, TRegIniFile& ini, TIni& settings) {
     std::string name = Trim(sessionName);
@@ -307,7 +301,7 @@ TWriteResult writeSession(TRegIniFile& ini, TIni& settings, std::string_view ses
 
     // 1 to 3: General tab.
     ini.WriteString(s, "Comment_Remarks", CutCharacters(Trim(r.Comment_Remarks), kCommentLength));
-    ini.WriteString(s, "User", trimRight(r.User));
+    ini.WriteString(s, "User", std::string(trimRight(r.User)));
     settings.ConfirmAppOnExit = r.ConfirmOnExit;
     ini.WriteString(s, "Password", password);
     ini.WriteString(s, "PasswordMask", r.PasswordMask);
@@ -321,7 +315,7 @@ TWriteResult writeSession(TRegIniFile& ini, TIni& settings, std::string_view ses
     ini.WriteString(s, "TimeBase", local ? "LCT" : "GMT");
 
     // 5: TCP / IP tab and the four constants the clients expect.
-    ini.WriteString(s, "Server", trimRight(r.Server));
+    ini.WriteString(s, "Server", std::string(trimRight(r.Server)));
     ini.WriteString(s, "Host_IP_Addr", r.Host_IP_Addr);
     WriteRegDword(open, s, "TcpIp_Port", r.TcpIp_Port);
     ini.WriteBool(s, "IPv6Mode", r.IPv6Mode);

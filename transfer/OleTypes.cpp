@@ -3,6 +3,8 @@
 // platform; the Qt adapter translates them for the desktop.
 #include "transfer/OleTypes.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <cstring>
 #include <map>
 #include <new>
@@ -10,13 +12,6 @@
 namespace zel::ole {
 
 namespace {
-
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (auto& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
 
 struct FormatTable {
     std::map<std::string, ClipFormat> byName;
@@ -34,7 +29,7 @@ FormatTable& formats() {
 ClipFormat registerClipboardFormat(const std::string& name) {
     if (name.empty()) return 0;
     auto& t = formats();
-    auto key = upper(name);
+    auto key = UpperAscii(name);
     auto it = t.byName.find(key);
     if (it != t.byName.end()) return it->second;
     if (t.next == 0xFFFF) return 0;

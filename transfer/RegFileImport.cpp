@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/text/TextEncodings.h"
+
 namespace zel {
 
 namespace {
@@ -20,6 +22,45 @@ struct StoredValue {
 
 std::string hivePath(const std::string& key) {
     return key.substr(kCurrentUser.size());
+}
+
+// A key path as people read it: each name with its control characters made visible; the
+// separators stay single backslashes.
+std::string visiblePath(std::string_view path) {
+    std::string out;
+    for (const auto& segment : reg::splitPath(path)) {
+        if (!out.empty()) out += '\\';
+        out += visibleText(segment);
+    }
+    return out;
+}
+
+// The names below the maker's root key ("QMV", "3.1.0", "Sessions", "Prod", ...), or nullopt for
+// a key outside it.
+std::optional<std::vector<std::string>> belowMakerRoot(std::string_view key) {
+    const std::string root = MakerRootFileKey();
+    auto keySegs = reg::splitPath(key);
+    const auto rootSegs = reg::splitPath(root);
+    if (!regKeyIsWithin(key, root)) return std::nullopt;
+    keySegs.erase(keySegs.begin(), keySegs.begin() + static_cast<long>(rootSegs.size()));
+    return keySegs;
+}
+
+// True for a session key or a key below one: product\version\Sessions\name[\...].
+bool isSessionOrBelow(const std::vector<std::string>& below) {
+    return below.size() >= 4 && reg::namesEqual(below[2], "Sessions");
+}
+
+// The key itself and every key below it, and all their values.
+void countTree(const reg::RegKey& key, size_t& keys, size_t& values) {
+    ++keys;
+    values += key.info().valueCount;
+    for (const auto& name : key.subkeyNames())
+        if (auto child = key.openSubkey(name)) countTree(*child, keys, values);
+}
+
+std::string countText(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -54,21 +95,80 @@ std::string regTypeName(uint32_t type) {
 
 std::string describeChange(const RegFileChange& c) {
     auto valueText = [&] {
-        return (c.valueName.empty() ? std::string("(default)") : "\"" + c.valueName + "\"");
+        if (c.valueName.empty()) return std::string("(default)");
+        // A quotation mark inside the name is escaped, so the name cannot seem to end early.
+        std::string shown;
+        for (char ch : visibleText(c.valueName)) {
+            if (ch == '"') shown += '\\';
+            shown += ch;
+        }
+        return "\"" + shown + "\"";
     };
+    const std::string key = visiblePath(c.key());
     switch (c.kind) {
         case RegFileChange::Kind::addedKey:
-            return "added key " + c.key();
-        case RegFileChange::Kind::deletedKey:
-            return "deleted key " + c.key();
+            return "added key " + key;
+        case RegFileChange::Kind::deletedKey: {
+            const std::string counts = countText(c.removedKeys, "key", "keys") + ", " +
+                                       countText(c.removedValues, "value", "values");
+            auto below = belowMakerRoot(c.key());
+            if (below && below->size() == 4 && isSessionOrBelow(*below)) {
+                return "deleted session " + visibleText((*below)[3]) + " of " +
+                       visibleText((*below)[0]) + " " + visibleText((*below)[1]) + ": " + counts +
+                       " (" + key + ")";
+            }
+            return "deleted key " + key + ": " + counts;
+        }
         case RegFileChange::Kind::addedValue:
-            return "added value " + valueText() + " (" + regTypeName(c.type) + ") in " + c.key();
+            return "added value " + valueText() + " (" + regTypeName(c.type) + ") in " + key;
         case RegFileChange::Kind::changedValue:
-            return "changed value " + valueText() + " (" + regTypeName(c.type) + ") in " + c.key();
+            return "changed value " + valueText() + " (" + regTypeName(c.type) + ") in " + key;
         case RegFileChange::Kind::deletedValue:
-            return "deleted value " + valueText() + " in " + c.key();
+            return "deleted value " + valueText() + " in " + key;
     }
     return {};
+}
+
+void checkSessionFileScope(const RegFile& file) {
+    const auto& ops = file.operations;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const RegFileOperation& op = ops[i];
+        auto below = belowMakerRoot(op.key());
+        if (!below) {
+            throw RegFileError(op.line, "the key " + visiblePath(op.key()) + " lies outside " +
+                                            MakerRootFileKey() + "; this file is not accepted");
+        }
+        if (isSessionOrBelow(*below)) continue;
+        const std::string key = visiblePath(op.key());
+        const char* const rule =
+            "; a mailed session file may only add, change or delete sessions (keys below "
+            "<product>\\<version>\\Sessions\\<name>)";
+        using Kind = RegFileOperation::Kind;
+        if (op.kind == Kind::deleteKey) {
+            static const char* const what[] = {"the maker's root key", "the product", "the version",
+                                               "the Sessions key"};
+            const bool sessionsKey = below->size() == 3 && reg::namesEqual((*below)[2], "Sessions");
+            const std::string subject = below->size() < 3 ? what[below->size()]
+                                        : sessionsKey     ? what[3]
+                                                          : "the key";
+            throw RegFileError(op.line, "the file deletes " + subject + " " + key +
+                                            " with everything below it" + rule);
+        }
+        // A key line above a session: name the value it would set, when it sets one.
+        const RegFileOperation* value = &op;
+        if (op.kind == Kind::createKey && i + 1 < ops.size() && ops[i + 1].keyPath == op.keyPath)
+            value = &ops[i + 1];
+        if (value->kind == Kind::setValue || value->kind == Kind::deleteValue) {
+            const std::string name = value->valueName.empty()
+                                         ? std::string("(default)")
+                                         : "\"" + visibleText(value->valueName) + "\"";
+            throw RegFileError(
+                value->line,
+                "the file " + std::string(value->kind == Kind::setValue ? "sets" : "deletes") +
+                    " the value " + name + " on " + key + ", which is not a session" + rule);
+        }
+        throw RegFileError(op.line, "the key " + key + " is not a session" + rule);
+    }
 }
 
 std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, const RegFile& file,
@@ -123,20 +223,24 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                         current = reg::RegKey::create(hive, path);
                         parent = reg::RegKey::open(hive, parentPath);
                     }
-                    changes.push_back({RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0});
+                    changes.push_back(
+                        {RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0, 0, 0});
                 }
                 break;
             }
-            case Kind::deleteKey:
+            case Kind::deleteKey: {
                 current.reset();
                 parent.reset();  // it may lie below the deleted key
                 values.clear();
                 loaded.clear();
-                if (hive->deleteTree(hivePath(op.key()))) {
-                    changes.push_back(
-                        {RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0});
-                }
+                // Counted inside the transaction, so a dry run shows what the import removes.
+                RegFileChange change{
+                    RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0, 0, 0};
+                if (auto doomed = reg::RegKey::open(hive, hivePath(op.key())))
+                    countTree(*doomed, change.removedKeys, change.removedValues);
+                if (hive->deleteTree(hivePath(op.key()))) changes.push_back(change);
                 break;
+            }
             case Kind::setValue: {
                 // The reader only gives values after a key line, which sets `current`.
                 auto [it, isNew] = values.try_emplace(reg::foldName(op.valueName));
@@ -145,7 +249,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 it->second = {op.type, &op.data};
                 changes.push_back(
                     {isNew ? RegFileChange::Kind::addedValue : RegFileChange::Kind::changedValue,
-                     op.line, op.keyPath, op.valueName, op.type});
+                     op.line, op.keyPath, op.valueName, op.type, 0, 0});
                 break;
             }
             case Kind::deleteValue: {
@@ -153,8 +257,8 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
                 if (it == values.end()) break;
                 values.erase(it);
                 current->deleteValue(op.valueName);
-                changes.push_back(
-                    {RegFileChange::Kind::deletedValue, op.line, op.keyPath, op.valueName, 0});
+                changes.push_back({RegFileChange::Kind::deletedValue, op.line, op.keyPath,
+                                   op.valueName, 0, 0, 0});
                 break;
             }
         }

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/AsciiText.h"
 #include "platform/text/TextEncodings.h"
 #include "store/MakerRootKey.h"
 
@@ -29,41 +30,17 @@ constexpr std::array<std::string_view, 5> kRoots = {"HKEY_CURRENT_USER", "HKEY_L
                                                     "HKEY_CLASSES_ROOT", "HKEY_USERS",
                                                     "HKEY_CURRENT_CONFIG"};
 
+// White space of registry text: blanks and tabs.
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimLeft(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    return s;
+std::string_view trimWhiteLeft(std::string_view s) {
+    return trimLeft(s, TrimSet::blanksAndTabs);
 }
 
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (upper(s[i]) != upper(prefix[i])) return false;
-    }
-    return true;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && startsWithNoCase(a, b);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+std::string_view trimWhiteRight(std::string_view s) {
+    return trimRight(s, TrimSet::blanksAndTabs);
 }
 
 // Splits decoded text into lines, numbering them from 1.
@@ -130,7 +107,7 @@ Decoded decode(std::string_view bytes) {
         d.text = std::string(body);
     } else {
         size_t eol = bytes.find_first_of("\r\n");
-        std::string_view first = trimRight(bytes.substr(0, eol));
+        std::string_view first = trimWhiteRight(bytes.substr(0, eol));
         if (first == kHeader4) {
             d.text = windows1252ToUtf8(bytes);
         } else {
@@ -143,7 +120,7 @@ Decoded decode(std::string_view bytes) {
     LineReader lines(d.text);
     std::string_view header;
     if (!lines.next(header)) header = {};
-    header = trimRight(header);
+    header = trimWhiteRight(header);
     if (header == kHeader4) {
         d.format = RegFileFormat::regedit4;
     } else if (header == kHeader5) {
@@ -163,7 +140,7 @@ std::string parseKeyPath(std::string_view path, int line) {
     std::string_view rootName = path.substr(0, slash);
     std::string key;
     for (std::string_view root : kRoots) {
-        if (equalsNoCase(rootName, root)) key = std::string(root);
+        if (SameTextAscii(rootName, root)) key = std::string(root);
     }
     if (key.empty()) {
         throw RegFileError(line, "unknown root key \"" + std::string(rootName) +
@@ -224,25 +201,25 @@ std::string parseQuoted(std::string_view s, size_t& pos, int line, const char* w
 
 // Parses one segment of a hex byte list ("00,ff,1a," ...).
 void parseHexBytes(std::string_view seg, int line, std::vector<uint8_t>& out) {
-    seg = trimRight(trimLeft(seg));
+    seg = trimWhiteRight(trimWhiteLeft(seg));
     if (seg.empty()) return;
     size_t pos = 0;
     while (pos <= seg.size()) {
         size_t comma = seg.find(',', pos);
         std::string_view tok =
             seg.substr(pos, comma == std::string_view::npos ? seg.npos : comma - pos);
-        tok = trimRight(trimLeft(tok));
+        tok = trimWhiteRight(trimWhiteLeft(tok));
         bool lastToken = comma == std::string_view::npos;
         if (tok.empty()) {
             if (lastToken) return;  // a trailing comma
             throw RegFileError(line, "empty byte in a hex list (two commas in a row)");
         }
-        if (tok.size() > 2 || hexDigit(tok[0]) < 0 || (tok.size() == 2 && hexDigit(tok[1]) < 0)) {
+        if (tok.size() > 2 || hexDigitValue(tok[0]) < 0 || (tok.size() == 2 && hexDigitValue(tok[1]) < 0)) {
             throw RegFileError(
                 line, "\"" + std::string(tok) + "\" is not a byte in hexadecimal (00 to ff)");
         }
-        int v = hexDigit(tok[0]);
-        if (tok.size() == 2) v = v * 16 + hexDigit(tok[1]);
+        int v = hexDigitValue(tok[0]);
+        if (tok.size() == 2) v = v * 16 + hexDigitValue(tok[1]);
         out.push_back(static_cast<uint8_t>(v));
         if (lastToken) return;
         pos = comma + 1;
@@ -307,10 +284,10 @@ class Parser {
             if (line.find('\0') != std::string_view::npos) {
                 throw RegFileError(number, "NUL character in the text");
             }
-            std::string_view s = trimLeft(line);
+            std::string_view s = trimWhiteLeft(line);
             if (s.empty() || s.front() == ';') continue;
             if (s.front() == '[') {
-                keyLine(trimRight(s), number, file);
+                keyLine(trimWhiteRight(s), number, file);
             } else {
                 valueLine(s, number, lines, file);
             }
@@ -363,28 +340,28 @@ class Parser {
             throw RegFileError(line, "expected \"=\" after the value name");
         }
         ++pos;
-        std::string_view data = trimLeft(s.substr(pos));
+        std::string_view data = trimWhiteLeft(s.substr(pos));
         if (data.empty()) throw RegFileError(line, "missing value data after \"=\"");
 
         if (data.front() == '"') {
             size_t p = 0;
             std::string text = parseQuoted(data, p, line, "text");
-            if (!trimRight(data.substr(p)).empty()) {
+            if (!trimWhiteRight(data.substr(p)).empty()) {
                 throw RegFileError(line, "unexpected text after the closing quotation mark");
             }
             op.kind = RegFileOperation::Kind::setValue;
             op.type = reg::regSz;
             op.data = bytesOf(text);
-        } else if (trimRight(data) == "-") {
+        } else if (trimWhiteRight(data) == "-") {
             op.kind = RegFileOperation::Kind::deleteValue;
-        } else if (startsWithNoCase(data, "dword:")) {
-            std::string_view digits = trimRight(data.substr(6));
+        } else if (StartsWithTextAscii(data, "dword:")) {
+            std::string_view digits = trimWhiteRight(data.substr(6));
             if (digits.empty() || digits.size() > 8) {
                 throw RegFileError(line, "a dword value needs 1 to 8 hexadecimal digits");
             }
             uint32_t v = 0;
             for (char c : digits) {
-                int d = hexDigit(c);
+                int d = hexDigitValue(c);
                 if (d < 0) {
                     throw RegFileError(
                         line, "\"" + std::string(digits) + "\" is not a hexadecimal dword value");
@@ -395,7 +372,7 @@ class Parser {
             op.type = reg::regDword;
             op.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-        } else if (startsWithNoCase(data, "hex")) {
+        } else if (StartsWithTextAscii(data, "hex")) {
             op.kind = RegFileOperation::Kind::setValue;
             op.type = reg::regBinary;
             std::string_view rest = data.substr(3);
@@ -409,7 +386,7 @@ class Parser {
                 }
                 uint32_t t = 0;
                 for (char c : digits) {
-                    int d = hexDigit(c);
+                    int d = hexDigitValue(c);
                     if (d < 0) throw RegFileError(line, "bad value type in hex(type)");
                     t = t << 4 | static_cast<uint32_t>(d);
                 }
@@ -440,7 +417,7 @@ class Parser {
     // Reads a hex list, following "\" continuations onto the next lines.
     void readHexList(std::string_view first, int line, LineReader& lines,
                      std::vector<uint8_t>& out) {
-        std::string_view seg = trimRight(first);
+        std::string_view seg = trimWhiteRight(first);
         int segLine = line;
         while (!seg.empty() && seg.back() == '\\') {
             parseHexBytes(seg.substr(0, seg.size() - 1), segLine, out);
@@ -454,7 +431,7 @@ class Parser {
             if (next.find('\0') != std::string_view::npos) {
                 throw RegFileError(segLine, "NUL character in the text");
             }
-            seg = trimRight(trimLeft(next));
+            seg = trimWhiteRight(trimWhiteLeft(next));
         }
         parseHexBytes(seg, segLine, out);
     }

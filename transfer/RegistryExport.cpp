@@ -4,8 +4,8 @@
 // are asked, never a cached copy, so a copied session pastes as it is at the time of Paste.
 #include "transfer/RegistryExport.h"
 
+#include "platform/text/AsciiText.h"
 #include "store/SessionValues.h"
-#include "store/StringUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "transfer/AnsiText.h"
+#include "platform/text/TextEncodings.h"
+#include "transfer/SessionRecordBlock.h"
 
 namespace zel {
 
@@ -24,20 +25,10 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4\r\n\r\n";
 constexpr std::string_view kRootName = "[HKEY_CURRENT_USER";
 
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Appends the UTF-8 text as escaped Windows-1252.
 void appendEscaped(std::string& out, std::string_view utf8) {
     size_t start = out.size();
-    appendUtf8AsAnsi(out, utf8);
+    appendUtf8AsWindows1252(out, utf8);
     size_t extra = 0;
     for (size_t i = start; i < out.size(); ++i)
         if (out[i] == '\\' || out[i] == '"') ++extra;
@@ -53,7 +44,7 @@ void appendEscaped(std::string& out, std::string_view utf8) {
 
 void appendKeyLine(std::string& out, std::string_view keyPath) {
     out += kRootName;
-    appendUtf8AsAnsi(out, keyPath);
+    appendUtf8AsWindows1252(out, keyPath);
     out += "]\r\n";
 }
 
@@ -72,17 +63,9 @@ void walkText(std::string& out, const reg::RegKey& key, bool logonFlag) {
 
 uint32_t walkRecords(std::vector<uint8_t>& out, const reg::RegKey& key, bool logonFlag) {
     uint32_t count = 0;
-    std::vector<uint8_t> withZero;
     for (const auto& v : key.values()) {
         if (!logonFlag && isLogonValue(v.name)) continue;
-        if (v.type == reg::regSz || v.type == reg::regExpandSz) {
-            // The registry reports string data with its terminating zero.
-            withZero.assign(v.data.begin(), v.data.end());
-            withZero.push_back(0);
-            appendRecord(out, v.name, v.type, withZero.data(), withZero.size());
-        } else {
-            appendRecord(out, v.name, v.type, v.data.data(), v.data.size());
-        }
+        appendSessionRecord(out, v);
         ++count;
     }
     return count;
@@ -107,10 +90,6 @@ class ReadSnapshot {
 
 void putCount(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace
@@ -161,23 +140,11 @@ bool appendValueLine(std::string& out, const reg::RegValue& value) {
         std::snprintf(digits, sizeof digits, "%.8x", *number);
         out += "\"=dword:";
         out += digits;
-        for (size_t i = start; i < out.size(); ++i)
-            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+        for (size_t i = start; i < out.size(); ++i) out[i] = asciiLower(out[i]);
         out += "\r\n";
         return true;
     }
     return false;
-}
-
-void appendRecord(std::vector<uint8_t>& out, std::string_view name, uint32_t type,
-                  const uint8_t* data, size_t size) {
-    putU32(out, static_cast<uint32_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
-    putU32(out, type);
-    putU32(out, static_cast<uint32_t>(size));
-    if (size) out.insert(out.end(), data, data + size);
-    out.push_back(0);
 }
 
 std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
@@ -193,7 +160,7 @@ std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonF
     if (acls) {
         out += "\r\n";
         out += kRootName;
-        appendUtf8AsAnsi(out, keyPath);
+        appendUtf8AsWindows1252(out, keyPath);
         out += "\\DefaultACLs]\r\n";
         walkText(out, *acls, logonFlag);
     }
@@ -305,9 +272,12 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, bool pr
         done += static_cast<size_t>(n);
     }
     // mkstemp made the file 0600; give it the permissions the target has or a new file would get.
+    // Text with logon values stays private even where it replaces a file that was not.
     mode_t mode = 0600;
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (privateFile) {
+        mode = 0600;
+    } else if (::stat(target.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else if (!privateFile) {
         mode_t mask = ::umask(0);
@@ -321,101 +291,6 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, bool pr
     if (::rename(tmp.path.c_str(), target.c_str()) != 0)
         throw FileError("Cannot create file " + path);
     tmp.keep = true;
-}
-
-namespace {
-
-void appendHexByte(std::string& out, uint8_t b) {
-    static const char digits[] = "0123456789abcdef";
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-}
-
-// The bytes a registry file carries for a value: text types in the file's code page with their
-// terminating zeros, as the registry editor writes them; any other type as stored.
-std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
-    if (v.type == reg::regExpandSz) {
-        std::string a = utf8ToAnsi(v.text());
-        std::vector<uint8_t> out(a.begin(), a.end());
-        out.push_back(0);
-        return out;
-    }
-    if (v.type == reg::regMultiSz) {
-        std::vector<uint8_t> out;
-        size_t start = 0;
-        const auto& d = v.data;
-        while (start < d.size()) {
-            size_t end = start;
-            while (end < d.size() && d[end] != 0) ++end;
-            if (end == start) break;  // the final empty string ends the list
-            std::string a = utf8ToAnsi(
-                std::string_view(reinterpret_cast<const char*>(d.data() + start), end - start));
-            out.insert(out.end(), a.begin(), a.end());
-            out.push_back(0);
-            start = end + 1;
-        }
-        out.push_back(0);
-        return out;
-    }
-    return v.data;
-}
-
-void appendTreeKey(std::string& out, const reg::RegKey& key,
-                   const std::vector<reg::RegValue>& values, bool logonFlag) {
-    out += "\r\n";
-    out += kRootName;
-    appendUtf8AsAnsi(out, key.path());
-    out += "]\r\n";
-    for (const auto& v : values) {
-        if (!logonFlag && isLogonValue(v.name)) continue;
-        if (!appendValueLine(out, v)) appendHexValueLine(out, v);
-    }
-    // One pass gives every subkey with its values (a version's ten thousand sessions at once).
-    for (const auto& child : key.subkeysWithValues())
-        if (auto childKey = key.openSubkey(child.name))
-            appendTreeKey(out, *childKey, child.values, logonFlag);
-}
-
-}  // namespace
-
-void appendHexValueLine(std::string& out, const reg::RegValue& value) {
-    size_t lineStart = out.size();
-    if (value.name.empty()) {
-        out += "@=";
-    } else {
-        out += '"';
-        appendEscaped(out, value.name);
-        out += "\"=";
-    }
-    if (value.type == reg::regBinary) {
-        out += "hex:";
-    } else {
-        char type[24];
-        std::snprintf(type, sizeof type, "hex(%x):", value.type);
-        out += type;
-    }
-    const auto bytes = fileBytes(value);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        appendHexByte(out, bytes[i]);
-        if (i + 1 < bytes.size()) {
-            out += ',';
-            if (out.size() - lineStart > 76) {
-                out += "\\\r\n  ";
-                lineStart = out.size() - 2;
-            }
-        }
-    }
-    out += "\r\n";
-}
-
-std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
-                                         std::string_view keyPath) {
-    auto key = reg::RegKey::open(hive, keyPath);
-    if (!key) return std::nullopt;
-    std::string out = "REGEDIT4\r\n";
-    ReadSnapshot snapshot(*hive);
-    appendTreeKey(out, *key, key->values(), logonFlag);
-    return out;
 }
 
 }  // namespace zel

@@ -11,8 +11,8 @@
 //   "Password" (trimmed, any case) are left out of both forms.
 // - Values come in the registry's enumeration order (creation order).
 // - The record block: two 32-bit little-endian counts (session values, DefaultACLs values), then
-//   the records: name length, name, 0, type, data length, data, 0. Names and text data are the
-//   hive's UTF-8; string data carries its terminating zero, as the registry reports string data.
+//   the records of SessionRecordBlock.h (names and string data in Windows-1252, as the client
+//   applications read them).
 // - A session key that does not exist gives the header and key line alone (text) or two zero
 //   counts (record block).
 // - buildSessionData gives no handle only when memory cannot be had; registry errors raise
@@ -47,9 +47,6 @@ bool isLogonValue(std::string_view name);
 std::string escapeRegText(std::string_view text);
 // Appends the value line (Windows-1252, with CR LF) of one value; false when its type gives none.
 bool appendValueLine(std::string& out, const reg::RegValue& value);
-// Appends one record of the record block.
-void appendRecord(std::vector<uint8_t>& out, std::string_view name, uint32_t type,
-                  const uint8_t* data, size_t size);
 
 // The registry text of a session; withAcls adds the DefaultACLs section when the key has one.
 std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
@@ -75,24 +72,9 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
 
 // Writes bytes to path through a temporary file in the same folder and a rename. Raises
 // FileError "Cannot create file %s" when the file cannot be created, "Cannot write file %s" when
-// writing fails; the target is untouched then. A replaced file keeps its permissions; a new one
-// gets the usual ones (0666 less the umask), or 0600 when privateFile is set (text that carries
-// logon values).
+// writing fails; the target is untouched then. With privateFile set (text that carries logon
+// values) the file is 0600, also where it replaces another; otherwise a replaced file keeps its
+// permissions and a new one gets the usual ones (0666 less the umask).
 void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile = false);
-
-}  // namespace zel
-
-namespace zel {
-
-// A backup of a whole key (a product or a version): "REGEDIT4", then for the key and every key
-// below it, in enumeration order (a key before its subkeys), an empty line, the key line and its
-// value lines. REG_SZ and REG_DWORD values follow the session text's line rules; values of other
-// types, which that text leaves out, are written as hex: / hex(n): lines (continued with "\" after
-// 76 characters) so that a restore loses nothing. Logon values only with the logon flag.
-// A missing key gives std::nullopt.
-std::optional<std::string> buildTreeText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
-                                         std::string_view keyPath);
-// Appends the hex line of a value of any type: "name"=hex(n):xx,xx,... (hex: for REG_BINARY).
-void appendHexValueLine(std::string& out, const reg::RegValue& value);
 
 }  // namespace zel

@@ -3,6 +3,7 @@
 #include "transfer/SessionRecordBlock.h"
 
 #include "platform/UiServices.h"
+#include "platform/text/TextEncodings.h"
 
 namespace zel {
 
@@ -10,6 +11,18 @@ namespace {
 
 constexpr size_t kMaxNameLength = 16383;
 constexpr size_t kSmallestRecord = 4 + 1 + 4 + 4 + 1;
+
+bool isStringType(uint32_t type) {
+    return type == reg::regSz || type == reg::regExpandSz || type == reg::regMultiSz;
+}
+
+void putU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::string_view textOf(const std::vector<uint8_t>& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
 
 class Reader {
   public:
@@ -53,7 +66,7 @@ void readRecords(Reader& in, uint32_t count, std::vector<SessionRecord>& out) {
         uint32_t nameLength = in.u32("a name length");
         if (nameLength > kMaxNameLength) throw RecordBlockError("a value name is too long");
         const uint8_t* name = in.bytes(nameLength, "a value name");
-        r.name.assign(reinterpret_cast<const char*>(name), nameLength);
+        r.name = windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(name), nameLength));
         in.separator("a value name");
         r.type = in.u32("a value type");
         uint32_t dataLength = in.u32("a data length");
@@ -66,11 +79,34 @@ void readRecords(Reader& in, uint32_t count, std::vector<SessionRecord>& out) {
             while (n < r.data.size() && r.data[n] != 0) ++n;
             r.data.resize(n);
         }
+        if (isStringType(r.type)) {
+            const std::string utf8 = windows1252ToUtf8(textOf(r.data));
+            r.data.assign(utf8.begin(), utf8.end());
+        }
         out.push_back(std::move(r));
     }
 }
 
 }  // namespace
+
+void appendSessionRecord(std::vector<uint8_t>& out, const reg::RegValue& value) {
+    const std::string name = utf8ToWindows1252(value.name);
+    putU32(out, static_cast<uint32_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    putU32(out, value.type);
+    if (isStringType(value.type)) {
+        std::string data = utf8ToWindows1252(textOf(value.data));
+        // The registry reports REG_SZ and REG_EXPAND_SZ data with the terminating zero.
+        if (value.type != reg::regMultiSz) data.push_back('\0');
+        putU32(out, static_cast<uint32_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    } else {
+        putU32(out, static_cast<uint32_t>(value.data.size()));
+        out.insert(out.end(), value.data.begin(), value.data.end());
+    }
+    out.push_back(0);
+}
 
 SessionRecords parseSessionRecordBlock(const uint8_t* data, size_t size) {
     if (!data && size) throw RecordBlockError("no data");

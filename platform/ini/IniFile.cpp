@@ -3,6 +3,8 @@
 // rename in save() keeps the other sections intact when the disk fills or the process dies.
 #include "platform/ini/IniFile.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -17,30 +19,11 @@ namespace zel {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
-    return s.substr(b, e - b);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string oneLine(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c == '\r' || c == '\n') c = ' ';
-    return std::string(trim(out));
+    return std::string(trimmed(out));
 }
 
 }  // namespace
@@ -69,7 +52,7 @@ void IniFile::parse(std::string_view text) {
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(pos, end - pos));
+        std::string_view line = trimmed(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
@@ -78,31 +61,31 @@ void IniFile::parse(std::string_view text) {
                 current = nullptr;
                 continue;
             }
-            current = &section(trim(line.substr(1, close - 1)));
+            current = &section(trimmed(line.substr(1, close - 1)));
             continue;
         }
         size_t eq = line.find('=');
         if (eq == std::string_view::npos || current == nullptr) continue;
-        std::string_view key = trim(line.substr(0, eq));
+        std::string_view key = trimmed(line.substr(0, eq));
         if (key.empty()) continue;
         bool known = false;
         for (const auto& e : current->entries)
-            if (sameName(e.key, key)) known = true;
+            if (SameTextAscii(e.key, key)) known = true;
         if (!known) current->entries.push_back({std::string(key), oneLine(line.substr(eq + 1))});
     }
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
-    name = trim(name);
+    name = trimmed(name);
     for (const auto& s : sections_)
-        if (sameName(s.name, name)) return &s;
+        if (SameTextAscii(s.name, name)) return &s;
     return nullptr;
 }
 
 IniFile::Section& IniFile::section(std::string_view name) {
-    name = trim(name);
+    name = trimmed(name);
     for (auto& s : sections_)
-        if (sameName(s.name, name)) return s;
+        if (SameTextAscii(s.name, name)) return s;
     sections_.push_back({std::string(name), {}});
     return sections_.back();
 }
@@ -110,9 +93,9 @@ IniFile::Section& IniFile::section(std::string_view name) {
 std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
     const Section* s = findSection(section);
     if (!s) return std::nullopt;
-    key = trim(key);
+    key = trimmed(key);
     for (const auto& e : s->entries)
-        if (sameName(e.key, key)) return e.value;
+        if (SameTextAscii(e.key, key)) return e.value;
     return std::nullopt;
 }
 
@@ -123,7 +106,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 }
 
 std::optional<int> IniFile::parseInteger(std::string_view text) {
-    text = trim(text);
+    text = trimmed(text);
     if (text.empty()) return std::nullopt;
     bool negative = false;
     size_t i = 0;
@@ -157,11 +140,11 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
 
 void IniFile::writeString(std::string_view sectionName, std::string_view key,
                           std::string_view text) {
-    key = trim(key);
-    if (key.empty() || trim(sectionName).empty()) return;
+    key = trimmed(key);
+    if (key.empty() || trimmed(sectionName).empty()) return;
     Section& s = section(sectionName);
     for (auto& e : s.entries) {
-        if (sameName(e.key, key)) {
+        if (SameTextAscii(e.key, key)) {
             e.value = oneLine(text);
             return;
         }

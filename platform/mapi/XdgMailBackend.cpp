@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/process/RunProcess.h"
+#include "platform/text/AsciiText.h"
 #include "platform/temp/PrivateTempFolder.h"
 
 namespace zel::platform {
@@ -23,19 +24,6 @@ using namespace mapi;
 namespace {
 
 const char* const kMailtoType = "x-scheme-handler/mailto";
-
-std::string trim(std::string s) {
-    auto notSpace = [](unsigned char c) { return c > ' '; };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
 
 // CR LF and a lone CR become LF.
 std::string lineFeedText(const std::string& text) {
@@ -89,17 +77,17 @@ bool readDesktopEntry(const fs::path& file, DesktopEntry& entry, bool& handlesMa
         if (group != "[Desktop Entry]") continue;
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+        std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
         if (key == "Name") {
             entry.name = value;
         } else if (key == "Hidden") {
-            hidden = lower(value) == "true";
+            hidden = LowerAscii(value) == "true";
         } else if (key == "MimeType") {
             size_t start = 0;
             while (start <= value.size()) {
                 size_t end = value.find(';', start);
                 if (end == std::string::npos) end = value.size();
-                if (lower(trim(value.substr(start, end - start))) == kMailtoType)
+                if (LowerAscii(Trim(value.substr(start, end - start))) == kMailtoType)
                     handlesMailto = true;
                 start = end + 1;
             }
@@ -139,16 +127,16 @@ std::vector<DesktopEntry> XdgMailBackend::mailEntries() const {
     for (auto& [id, e] : byId)
         if (e.second) result.push_back(e.first);
     std::stable_sort(result.begin(), result.end(),
-                     [](const auto& a, const auto& b) { return lower(a.name) < lower(b.name); });
+                     [](const auto& a, const auto& b) { return LowerAscii(a.name) < LowerAscii(b.name); });
     return result;
 }
 
 std::string XdgMailBackend::queryDefaultHandler() const {
     auto r = runProcess(options_.xdgMime, {"query", "default", kMailtoType}, true);
     if (!r.started || r.exitCode != 0) return {};
-    std::string out = trim(r.output);
+    std::string out = Trim(r.output);
     auto nl = out.find('\n');
-    return nl == std::string::npos ? out : trim(out.substr(0, nl));
+    return nl == std::string::npos ? out : Trim(out.substr(0, nl));
 }
 
 bool XdgMailBackend::mapiInstalled() {
@@ -186,10 +174,10 @@ bool XdgMailBackend::readDefaultMailClient(std::string& name) {
 
 bool XdgMailBackend::writeDefaultMailClient(const std::string& name) {
     if (findProgram(options_.xdgMime).empty()) return false;
-    std::string wanted = lower(trim(name)), id;
+    std::string wanted = LowerAscii(Trim(name)), id;
     for (auto& e : mailEntries())
-        if (lower(e.name) == wanted || lower(e.id) == wanted ||
-            lower(e.id) == wanted + ".desktop") {
+        if (LowerAscii(e.name) == wanted || LowerAscii(e.id) == wanted ||
+            LowerAscii(e.id) == wanted + ".desktop") {
             id = e.id;
             break;
         }
@@ -219,9 +207,9 @@ MapiResult XdgMailBackend::sendMail(const MapiMessage& message) {
     if (message.files.size() > 1) return 9;  // "To many files"
     for (const auto& file : message.files) {
         std::error_code ec;
-        if (trim(file.pathName).empty() || !fs::is_regular_file(file.pathName, ec))
+        if (Trim(file.pathName).empty() || !fs::is_regular_file(file.pathName, ec))
             return mapiErrorAttachmentNotFound;
-        std::string name = trim(file.fileName).empty() ? fs::path(file.pathName).filename().string()
+        std::string name = Trim(file.fileName).empty() ? fs::path(file.pathName).filename().string()
                                                        : file.fileName;
         std::string copy;
         try {

@@ -17,6 +17,48 @@ constexpr uint16_t kHigh1252[32] = {
 
 }  // namespace
 
+uint32_t windows1252CodePoint(uint8_t byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHigh1252[byte - 0x80] : byte;
+}
+
+std::optional<uint8_t> windows1252ByteOf(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
+    for (uint8_t i = 0; i < 32; ++i)
+        if (kHigh1252[i] == cp) return static_cast<uint8_t>(0x80 + i);
+    return std::nullopt;
+}
+
+size_t decodeUtf8(std::string_view text, size_t pos, uint32_t& codePoint) {
+    if (pos >= text.size()) return 0;
+    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = at(pos);
+    if (b < 0x80) {
+        codePoint = b;
+        return 1;
+    }
+    size_t len;
+    uint32_t min;
+    uint32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2, min = 0x80, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, min = 0x800, cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4, min = 0x10000, cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (len > text.size() - pos) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char c = at(pos + k);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    codePoint = cp;
+    return len;
+}
+
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -56,23 +98,9 @@ std::u16string utf8ToUtf16(std::string_view s) {
     std::u16string units;
     units.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
         uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
-                 (s[i + 3] & 0x3F);
-            len = 4;
-        }
-        i += len;
+        const size_t len = decodeUtf8(s, i, cp);
+        i += len ? len : 1;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -87,17 +115,40 @@ std::u16string utf8ToUtf16(std::string_view s) {
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out += ch;
-        } else if (b < 0xA0) {
-            appendUtf8(out, kHigh1252[b - 0x80]);
-        } else {
-            appendUtf8(out, b);
-        }
-    }
+    for (char ch : bytes) appendUtf8(out, windows1252CodePoint(static_cast<uint8_t>(ch)));
     return out;
+}
+
+void appendUtf8AsWindows1252(std::string& out, std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = 0;
+        const size_t len = decodeUtf8(utf8, i, cp);
+        if (len == 0) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        const auto byte = windows1252ByteOf(cp);
+        out.push_back(byte ? static_cast<char>(*byte) : '?');
+        i += len;
+    }
+}
+
+std::string utf8ToWindows1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    appendUtf8AsWindows1252(out, utf8);
+    return out;
+}
+
+bool fitsWindows1252(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = 0;
+        const size_t len = decodeUtf8(utf8, i, cp);
+        if (len == 0 || !windows1252ByteOf(cp)) return false;
+        i += len;
+    }
+    return true;
 }
 
 std::optional<std::string> utf16leToUtf8(std::string_view bytes, size_t* errorOffset) {
@@ -132,37 +183,62 @@ std::optional<std::string> utf16leToUtf8(std::string_view bytes, size_t* errorOf
 }
 
 std::optional<size_t> firstInvalidUtf8(std::string_view text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    while (i < n) {
-        unsigned char b = at(i);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t min;
-        uint32_t cp;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, min = 0x80, cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, min = 0x800, cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, min = 0x10000, cp = b & 0x07;
-        } else {
-            return i;
-        }
-        if (i + len > n) return i;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char c = at(i + k);
-            if ((c & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        const size_t len = decodeUtf8(text, i, cp);
+        if (len == 0) return i;
         i += len;
     }
     return std::nullopt;
+}
+
+std::string visibleText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    auto hex = [&](const char* prefix, uint32_t value, int digits) {
+        out += prefix;
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out.push_back("0123456789abcdef"[(value >> shift) & 15]);
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = 0;
+        const size_t len = decodeUtf8(utf8, i, cp);
+        if (len == 0) {
+            hex("\\x", static_cast<unsigned char>(utf8[i]), 2);
+            ++i;
+            continue;
+        }
+        i += len;
+        switch (cp) {
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case 0x1B:
+                out += "\\e";
+                continue;
+            default:
+                break;
+        }
+        if (cp < 0x20 || cp == 0x7F) {
+            hex("\\x", cp, 2);
+        } else if ((cp >= 0x80 && cp < 0xA0) || (cp >= 0x202A && cp <= 0x202E) ||
+                   (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029 ||
+                   cp == 0x200E || cp == 0x200F || cp == 0x061C) {
+            hex("\\u", cp, 4);
+        } else {
+            appendUtf8(out, cp);
+        }
+    }
+    return out;
 }
 
 size_t utf8Length(std::string_view text) {

@@ -4,6 +4,8 @@
 // and a directory may not point back at itself, so crafted trees cannot loop.
 #include "platform/versioninfo/PeResources.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <cctype>
 
 namespace zel::ver {
@@ -12,18 +14,9 @@ namespace {
 
 constexpr uint32_t kMaxEntries = 4096;  // per directory; real libraries hold a few hundred
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool sameId(const ResId& a, const ResId& b) {
     if (a.isNumber() != b.isNumber()) return false;
-    return a.isNumber() ? a.number() == b.number() : sameName(a.name(), b.name());
+    return a.isNumber() ? a.number() == b.number() : SameTextAscii(a.name(), b.name());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the file as a resource-only library as well as our reader does.
 #include "platform/versioninfo/PeWriter.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -45,18 +47,12 @@ struct Buf {
     }
 };
 
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 // Orders ids as the directory wants them: names (by upper-cased text) before numbers.
 struct IdLess {
     bool operator()(const ResId& a, const ResId& b) const {
         if (a.isNumber() != b.isNumber()) return !a.isNumber();
         if (a.isNumber()) return a.number() < b.number();
-        return upper(a.name()) < upper(b.name());
+        return UpperAscii(a.name()) < UpperAscii(b.name());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/versioninfo/VersionResource.h"
 
 #include "platform/text/TextEncodings.h"
+#include "platform/text/AsciiText.h"
 
 #include <cctype>
 #include <charconv>
@@ -96,15 +97,6 @@ void forChildren(std::span<const uint8_t> b, const Node& parent, size_t from, F&
     }
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // --- writing ---
 
 void put16(std::vector<uint8_t>& out, uint16_t v) {
@@ -147,7 +139,7 @@ void writeNode(std::vector<uint8_t>& out, std::string_view key, uint16_t type,
 
 std::optional<std::string> VersionResource::query(std::string_view name) const {
     for (const auto& [key, value] : strings)
-        if (equalsNoCase(key, name)) return value;
+        if (SameTextAscii(key, name)) return value;
     return std::nullopt;
 }
 
@@ -179,7 +171,7 @@ std::optional<VersionResource> ParseVersionBlock(std::span<const uint8_t> b) {
     forChildren(b, *root, childrenFrom, [&](const Node& info) {
         if (info.key != "StringFileInfo") return;
         forChildren(b, info, info.valueBegin, [&](const Node& table) {
-            if (!equalsNoCase(table.key, kStringTable)) return;
+            if (!SameTextAscii(table.key, kStringTable)) return;
             forChildren(b, table, table.valueBegin, [&](const Node& str) {
                 // The value runs from its aligned start to the first zero or the node's end.
                 std::string value = str.valueLength == 0

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,13 +17,6 @@ using zel::reg::Hive;
 using zel::reg::RegKey;
 
 using Outcome = zeltest::CliOutcome;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ListExport : public zeltest::ZelsessionFixture {
   protected:
@@ -119,7 +113,12 @@ TEST_F(ListExport, BackupRoundTripGivesTheSameBytes) {
             args.insert(args.end(), {"-o", first});
             Outcome a = run(args);
             ASSERT_EQ(a.status, 0) << a.err;
-            EXPECT_EQ(readFile(first).find("\"User\"") != std::string::npos, logon == 1);
+            // A backup holds every value; a session export the logon values only when allowed.
+            const bool backup = scope.size() < 3;
+            const std::string written = readFile(first);
+            const std::string user =
+                backup ? std::string("\"\0U\0s\0e\0r\0\"\0", 12) : std::string("\"User\"");
+            EXPECT_EQ(written.find(user) != std::string::npos, backup || logon == 1);
 
             const std::string empty =
                 dir.file("empty-" + std::to_string(scope.size()) + std::to_string(logon) + ".db");
@@ -149,4 +148,19 @@ TEST_F(ListExport, BackupRoundTripGivesTheSameBytes) {
         EXPECT_EQ(v->type, original->value(name)->type) << name;
         EXPECT_EQ(v->data, original->value(name)->data) << name;
     }
+}
+
+TEST_F(ListExport, BackupIsPrivateEvenWhereItReplacesAnOpenFile) {
+    populate(0);
+    const std::string file = write("backup.reg", "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    Outcome r = run({"export", "QMV", "-o", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string written = readFile(file);
+    EXPECT_EQ(written.rfind("\xFF\xFEW\0i\0n\0d\0o\0w\0s\0", 0), 0u);
+    // The scrambled password goes into the backup whatever ExportLogonInfo says.
+    EXPECT_NE(written.find(std::string("\"\0P\0a\0s\0s\0w\0o\0r\0d\0\"\0", 20)), std::string::npos);
 }

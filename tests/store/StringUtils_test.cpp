@@ -33,16 +33,6 @@ TEST(StringUtils, WordBooleans) {
     EXPECT_EQ(zel::BoolText(false), "FALSE");
 }
 
-TEST(StringUtils, DecimalIntegers) {
-    EXPECT_EQ(zel::ParseDecimalInteger("  -12"), -12);
-    EXPECT_EQ(zel::ParseDecimalInteger("+7"), 7);
-    EXPECT_EQ(zel::ParseDecimalInteger("2147483647"), 2147483647);
-    EXPECT_EQ(zel::ParseDecimalInteger("-2147483648"), INT32_MIN);
-    for (const char* bad : {"", " ", "-", "12 ", "1a", "2147483648", "99999999999999999999"}) {
-        EXPECT_EQ(zel::ParseDecimalInteger(bad), std::nullopt) << bad;
-    }
-}
-
 TEST(StringUtils, UserIds) {
     struct Case {
         const char* in;

@@ -63,8 +63,10 @@ TEST_F(TRegIniFileTest, IntegersAreDecimalTextOf32Bits) {
     const Case cases[] = {
         {"42", 42},
         {"-7", -7},
-        {" 12 ", 12},
+        {" 12", 12},
+        {"12 ", -1},  // nothing may follow the digits, as every integer of the program reads
         {"+5", 5},
+        {"+-5", -1},
         {"abc", -1},
         {"", -1},
         {"12abc", -1},

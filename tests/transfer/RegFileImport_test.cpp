@@ -128,7 +128,7 @@ TEST_F(RegFileImport, ReportsWhatChangedAndDryRunWritesNothing) {
         "deleted value \"Old\" in " + kFileRoot + "\\QMV\\3.1.0\\Sessions\\Prod",
         "added key " + kFileRoot + "\\QMV\\3.1.0\\Sessions\\Test",
         "added value (default) (REG_SZ) in " + kFileRoot + "\\QMV\\3.1.0\\Sessions\\Test",
-        "deleted key " + kFileRoot + "\\QMV\\2.0.0",
+        "deleted key " + kFileRoot + "\\QMV\\2.0.0: 3 keys, 0 values",
     };
 
     const std::string before = dumpAll();

@@ -218,16 +218,18 @@ TEST_F(RegistryExportTest, FileReplacedWholeOrNotAtAll) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(readFile(file), "keep me");
-    // Permissions: a replaced file keeps its own; a new one gets the usual ones, or 0600 when it
-    // carries logon values.
+    // Permissions: a file that carries logon values is 0600, also where it replaces another;
+    // otherwise a replaced file keeps its own and a new one gets the usual ones.
     auto mode = [](const std::string& f) {
         struct stat st {};
         ::stat(f.c_str(), &st);
         return st.st_mode & 0777;
     };
     ::chmod(file.c_str(), 0640);
-    exportSessionFile(hive, true, "QMV", "3.1.0", file, "Prod");
+    exportSessionFile(hive, false, "QMV", "3.1.0", file, "Prod");
     EXPECT_EQ(mode(file), 0640u);
+    exportSessionFile(hive, true, "QMV", "3.1.0", file, "Prod");
+    EXPECT_EQ(mode(file), 0600u);
     const mode_t mask = ::umask(022);
     exportSessionFile(hive, false, "QMV", "3.1.0", dir.file("plain.reg"), "Prod");
     exportSessionFile(hive, true, "QMV", "3.1.0", dir.file("logon.reg"), "Prod");
@@ -250,51 +252,3 @@ TEST_F(RegistryExportTest, ExportLogonInfoFlag) {
     EXPECT_TRUE(TZelExportLogon::readExportLogonInfo(hive));
 }
 
-TEST_F(RegistryExportTest, TreeBackupKeepsEveryKeyAndValue) {
-    example();
-    auto v = RegKey::create(hive, std::string(kMakerRootKey) + "\\QMV\\3.1.0");
-    v.setString("CurrentSession", "Prod");
-    auto k = session();
-    k.setBinary("TZI", std::vector<uint8_t>(40, 0xAB));
-    k.setExpandString("Snd", "%WINDIR%\\a.wav");
-    k.setMultiString("M", {"a", "b"});
-    k.setValue("Q", reg::regQword, {1, 0, 0, 0, 0, 0, 0, 0});
-    k.setBinary("Nothing", {});
-    k.createSubkey("DefaultACLs").setString("SUPER.SUPER", "G-RWEP");
-    RegKey::create(hive, sessionKeyPath("QMV", "3.1.0", "Alpha"));
-
-    auto tree = buildTreeText(hive, false, std::string(kMakerRootKey) + "\\QMV\\3.1.0");
-    ASSERT_TRUE(tree);
-    const std::string root = "[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0";
-    EXPECT_EQ(*tree,
-              "REGEDIT4\r\n"
-              "\r\n" +
-                  root +
-                  "]\r\n"
-                  "\"CurrentSession\"=\"Prod\"\r\n"
-                  "\r\n" +
-                  root +
-                  "\\Sessions]\r\n"
-                  "\r\n" +
-                  root +
-                  "\\Sessions\\Alpha]\r\n"
-                  "\r\n" +
-                  root +
-                  "\\Sessions\\Prod]\r\n"
-                  "\"Comment_Remarks\"=\"Test system\"\r\n"
-                  "\"max_msg\"=dword:00004000\r\n"
-                  "\"TZI\"=hex:ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,"
-                  "ab,\\\r\n"
-                  "  ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab\r\n"
-                  "\"Snd\"=hex(2):25,57,49,4e,44,49,52,25,5c,61,2e,77,61,76,00\r\n"
-                  "\"M\"=hex(7):61,00,62,00,00\r\n"
-                  "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
-                  "\"Nothing\"=hex:\r\n"
-                  "\r\n" +
-                  root +
-                  "\\Sessions\\Prod\\DefaultACLs]\r\n"
-                  "\"SUPER.SUPER\"=\"G-RWEP\"\r\n");
-    EXPECT_NE(buildTreeText(hive, true, std::string(kMakerRootKey) + "\\QMV")->find("\"User\""),
-              std::string::npos);
-    EXPECT_FALSE(buildTreeText(hive, true, std::string(kMakerRootKey) + "\\KTL"));
-}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
 #include "transfer/RegistryExport.h"
@@ -130,4 +132,62 @@ TEST_F(SessionRecordBlockTest, MalformedBlocksWriteNothingAndAreReported) {
     EXPECT_EQ(records.sessionValues.size(), 1u);
     EXPECT_EQ(records.aclValues.size(), 1u);
     EXPECT_EQ(records.aclValues[0].data, (std::vector<uint8_t>{'y'}));
+}
+
+// Client applications read the block in the ANSI code page, counting single bytes: "Café" is
+// four bytes, and a character the code page lacks becomes "?" as in the registry text.
+TEST_F(SessionRecordBlockTest, TextIsWindows1252CountedInBytes) {
+    auto k = RegKey::create(hive, source);
+    k.setString("Comment_Remarks", "Caf\xC3\xA9");
+    k.setMultiString("Syst\xC3\xA8mes", {"\\CAF\xC3\x89", "\xD0\x96"});
+    k.setBinary("Raw", {0xC3, 0xA9});  // not text: copied as stored
+    k.createSubkey("DefaultACLs").setString("Caf\xC3\xA9.Mgr", "G-RWEP");
+
+    const auto block = buildSessionRecordBlock(hive, true, source);
+    const auto expected =
+        cat({u32(3),
+             u32(1),
+             // "Comment_Remarks" = "Café" (REG_SZ with its terminating zero)
+             u32(15),
+             {'C', 'o', 'm', 'm', 'e', 'n', 't', '_', 'R', 'e', 'm', 'a', 'r', 'k', 's', 0},
+             u32(1),
+             u32(5),
+             {'C', 'a', 'f', 0xE9, 0, 0},
+             // "Systèmes" = "\CAFÉ", "?" (REG_MULTI_SZ)
+             u32(8),
+             {'S', 'y', 's', 't', 0xE8, 'm', 'e', 's', 0},
+             u32(7),
+             u32(9),
+             {'\\', 'C', 'A', 'F', 0xC9, 0, '?', 0, 0, 0},
+             // "Raw" (REG_BINARY)
+             u32(3),
+             {'R', 'a', 'w', 0},
+             u32(3),
+             u32(2),
+             {0xC3, 0xA9, 0},
+             // ACL user id "Café.Mgr" = "G-RWEP"
+             u32(8),
+             {'C', 'a', 'f', 0xE9, '.', 'M', 'g', 'r', 0},
+             u32(1),
+             u32(7),
+             {'G', '-', 'R', 'W', 'E', 'P', 0, 0}});
+    EXPECT_EQ(block, expected);
+
+    // Paste reads the code page back into the registry's text.
+    auto fresh = RegKey::create(hive, target);
+    ASSERT_TRUE(pasteSessionRecordBlock(fresh, block.data(), block.size()));
+    EXPECT_EQ(fresh.value("Comment_Remarks")->text(), "Caf\xC3\xA9");
+    EXPECT_EQ(fresh.value("Syst\xC3\xA8mes")->data,
+              (std::vector<uint8_t>{'\\', 'C', 'A', 'F', 0xC3, 0x89, 0, '?', 0, 0}));
+    EXPECT_EQ(fresh.value("Raw")->data, (std::vector<uint8_t>{0xC3, 0xA9}));
+    EXPECT_EQ(fresh.openSubkey("DefaultACLs")->value("Caf\xC3\xA9.Mgr")->text(), "G-RWEP");
+
+    // What the text form of the same object writes for a character outside the code page.
+    k.setString("Comment_Remarks", "\xD0\xA1\xD0\xB5\xD1\x81");
+    const auto cyrillic = buildSessionRecordBlock(hive, true, source);
+    const std::vector<uint8_t> qqq = {'?', '?', '?', 0};
+    EXPECT_NE(std::search(cyrillic.begin(), cyrillic.end(), qqq.begin(), qqq.end()),
+              cyrillic.end());
+    EXPECT_NE(buildSessionText(hive, true, source, true).find("\"Comment_Remarks\"=\"???\""),
+              std::string::npos);
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/temp/PrivateTempFolder.h"
-#include "transfer/AnsiText.h"
+#include "platform/text/TextEncodings.h"
 #include "transfer/RegistryExport.h"
 #include "transfer/SessionRecordBlock.h"
 #include "transfer/TZelExportLogon.h"
@@ -69,7 +69,7 @@ QVariant TZelSessionMimeData::textData() const {
     if (!bytes) return {};
     size_t n = ::strnlen(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     std::string utf8 =
-        ansiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), n));
+        windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), n));
     return QString::fromStdString(utf8);
 }
 

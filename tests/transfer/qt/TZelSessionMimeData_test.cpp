@@ -9,7 +9,7 @@
 
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
-#include "transfer/AnsiText.h"
+#include "platform/text/TextEncodings.h"
 #include "transfer/RegistryExport.h"
 
 using namespace zel;
@@ -92,7 +92,7 @@ TEST_F(SessionMimeDataTest, FormatsAreBuiltWhenAskedFor) {
     // Changed after Copy: the consumer gets the session as it is now.
     RegKey::create(hive, path).setString("Host_IP_Addr", "10.9.9.9");
     const std::string text = buildSessionText(hive, false, path, true);
-    EXPECT_EQ(data->text().toStdString(), ansiToUtf8(text));
+    EXPECT_EQ(data->text().toStdString(), windows1252ToUtf8(text));
     EXPECT_NE(data->text().indexOf("10.9.9.9"), -1);
     EXPECT_EQ(data->text().indexOf("SUPER.SUPER\"=\"G"), data->text().indexOf("SUPER.SUPER"));
 

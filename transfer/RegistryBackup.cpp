@@ -1,0 +1,173 @@
+// A backup must come back bit for bit, so it uses the registry editor's Unicode format rather
+// than the single-byte text of a session export: no code page can lose a Cyrillic session name
+// (two names that both became "??????" would merge on restore), and no value is left out or
+// lower-cased. Text that a quoted line cannot carry goes as typed hex data, which the registry
+// editor and our import both read back as the same type.
+#include "transfer/RegistryBackup.h"
+
+#include <cstdio>
+
+#include "platform/text/AsciiText.h"
+#include "platform/text/TextEncodings.h"
+
+namespace zel {
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00\r\n";
+constexpr size_t kHexLineWidth = 76;
+
+// Any byte below the blank: a line break would end the line, a tab or another control character
+// would not survive editors and mail; hex data carries them all.
+bool hasControl(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return false;
+}
+
+std::string_view bytesOf(const std::vector<uint8_t>& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendName(std::string& out, const reg::RegValue& v, std::string_view keyPath) {
+    if (v.name.find('\0') != std::string::npos)
+        throw BackupError("the value name with a NUL character in " + std::string(keyPath) +
+                          " cannot be written to a backup");
+    if (v.name.empty()) {
+        out += '@';
+    } else {
+        appendQuoted(out, v.name);
+    }
+    out += '=';
+}
+
+// UTF-16LE bytes of UTF-8 text (zero bytes stay zero units).
+std::vector<uint8_t> utf16leBytes(std::string_view utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    std::vector<uint8_t> out;
+    out.reserve(units.size() * 2);
+    for (char16_t u : units) {
+        out.push_back(static_cast<uint8_t>(u & 0xFF));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    return out;
+}
+
+// The bytes a version 5 file carries for a value: text types as UTF-16LE with their
+// terminators, as the registry editor writes them; any other type as stored.
+std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
+    if (v.type == reg::regSz || v.type == reg::regExpandSz) {
+        std::string text(bytesOf(v.data));
+        text.push_back('\0');
+        return utf16leBytes(text);
+    }
+    if (v.type == reg::regMultiSz) {
+        std::string text(bytesOf(v.data));
+        // The hive keeps each string followed by a zero and one more zero; an empty list is two.
+        while (text.size() < 2 || text.compare(text.size() - 2, 2, std::string(2, '\0')) != 0)
+            text.push_back('\0');
+        return utf16leBytes(text);
+    }
+    return v.data;
+}
+
+void appendHexLine(std::string& out, const reg::RegValue& v, size_t lineStart) {
+    if (v.type == reg::regBinary) {
+        out += "hex:";
+    } else {
+        out += "hex(";
+        char type[16];
+        std::snprintf(type, sizeof type, "%x", v.type);
+        out += type;
+        out += "):";
+    }
+    const auto bytes = fileBytes(v);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        appendHexByte(out, bytes[i]);
+        if (i + 1 < bytes.size()) {
+            out += ',';
+            if (out.size() - lineStart > kHexLineWidth) {
+                out += "\\\r\n  ";
+                lineStart = out.size() - 2;
+            }
+        }
+    }
+}
+
+void appendValue(std::string& out, const reg::RegValue& v, std::string_view keyPath) {
+    const size_t lineStart = out.size();
+    appendName(out, v, keyPath);
+    const std::string_view data = bytesOf(v.data);
+    if (v.type == reg::regSz && !hasControl(data) && !firstInvalidUtf8(data)) {
+        appendQuoted(out, data);
+    } else if (auto number = v.type == reg::regDword ? v.dword() : std::nullopt) {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "dword:%.8x", *number);
+        out += digits;
+    } else {
+        appendHexLine(out, v, lineStart);
+    }
+    out += "\r\n";
+}
+
+void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::RegValue>& values) {
+    const std::string& path = key.path();
+    if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        throw BackupError("the key " + path +
+                          " has a line break in its name and cannot be written to a backup");
+    out += "\r\n[HKEY_CURRENT_USER";
+    out += path;
+    out += "]\r\n";
+    for (const auto& v : values) appendValue(out, v, path);
+    // One pass gives every subkey with its values (a version's ten thousand sessions at once).
+    for (const auto& child : key.subkeysWithValues())
+        if (auto childKey = key.openSubkey(child.name)) appendKey(out, *childKey, child.values);
+}
+
+}  // namespace
+
+std::optional<std::string> buildBackupTextUtf8(const std::shared_ptr<reg::Hive>& hive,
+                                               std::string_view keyPath) {
+    // Only read inside: left without commit, the transaction ends without changing anything.
+    reg::Hive::Transaction snapshot(*hive);
+    auto key = reg::RegKey::open(hive, keyPath);
+    if (!key) return std::nullopt;
+    std::string out(kHeader);
+    appendKey(out, *key, key->values());
+    return out;
+}
+
+std::optional<std::string> buildBackupText(const std::shared_ptr<reg::Hive>& hive,
+                                           std::string_view keyPath) {
+    auto text = buildBackupTextUtf8(hive, keyPath);
+    if (!text) return std::nullopt;
+    const std::vector<uint8_t> bytes = utf16leBytes(*text);
+    std::string out("\xFF\xFE", 2);
+    out.append(bytesOf(bytes));
+    return out;
+}
+
+}  // namespace zel
