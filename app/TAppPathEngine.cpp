@@ -1,17 +1,14 @@
-// The write test creates its probe with O_CREAT | O_EXCL so that an existing file (or a link
-// planted under that name) fails the test instead of being opened or truncated.
+// The write test is the file layer's: its probe is created exclusively, so that an existing file
+// (or a link planted under that name) fails the test instead of being opened or truncated.
 #include "app/TAppPathEngine.h"
-
-#include "store/StringUtils.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
 #include "app/AppPaths.h"
 #include "platform/UiServices.h"
+#include "platform/fs/FileSystem.h"
+#include "store/StringUtils.h"
 
 namespace zel {
 
@@ -31,14 +28,7 @@ std::string withoutTrailingSlash(std::string s) {
 }  // namespace
 
 bool TAppPathEngine::WriteTest(const std::string& folder) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += "chk.tmp";
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(path.c_str());
-    return true;
+    return platform::canCreateFileIn(folder);
 }
 
 TAppPathEngine::TAppPathEngine(const Inputs& in) {

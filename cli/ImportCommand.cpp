@@ -2,18 +2,15 @@
 // anything outside the maker's root key (before the registry is even opened), otherwise applies
 // it in one transaction and lists what changed. With --ask (mailed attachments) the file may
 // touch nothing but sessions: a deletion of a product or a value on the maker's key (which could
-// turn on the export of passwords) is refused the same way, before anything is opened. A dry run on a machine without a registry file
-// works on a throw-away hive, so that it creates nothing.
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
+// turn on the export of passwords) is refused the same way, before anything is opened. A dry run
+// on a machine without a registry file works on a throw-away hive, so that it creates nothing.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/AsciiText.h"
 #include "transfer/RegFileImport.h"
@@ -37,46 +34,14 @@ namespace {
 // Larger than any backup of a product (ten thousand sessions take about 8 MB as UTF-16).
 constexpr size_t kMaxFileSize = 256u * 1024 * 1024;
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "is a folder, not a file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // Read in pieces up to the limit, so that a device or pipe of endless data is refused too.
-    std::string data;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        data.append(buf, static_cast<size_t>(in.gcount()));
-        if (data.size() > kMaxFileSize) {
-            error = "the file is larger than 256 MB; it is not a session file";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
-    bytes = std::move(data);
-    return true;
-}
-
-// A private folder removed with everything in it when the object goes.
+// A private folder removed with everything in it when the object goes; made only when a dry run
+// without a registry file needs a throw-away hive.
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zelsession-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
+    ScratchFolder() : path_(platform::createPrivateTempFolder("zelsession")) {}
     ~ScratchFolder() {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(path_, ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -134,24 +99,24 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
 
     std::string bytes;
     std::string error;
-    if (!readWholeFile(file, bytes, error)) {
+    if (!platform::readWholeFile(file, kMaxFileSize, bytes, error)) {
         err << "zelsession: cannot read " << file << ": " << error << "\n";
         return exitRefused;
     }
 
-    const std::string registry = reg::Hive::defaultPath();
+    std::string registry;
     try {
+        // No registry location (no HOME): a clear message below, never a file made elsewhere.
+        registry = reg::Hive::defaultPath();
         // Read the whole file first: refused input never opens (or creates) the registry.
         const RegFile parsed = parseRegFile(bytes, MakerRootFileKey());
         // A mailed file may only carry sessions: refused before the registry is opened.
         if (ask) checkSessionFileScope(parsed);
+        std::optional<ScratchFolder> scratch;  // outlives the hive opened in it
         std::shared_ptr<reg::Hive> hive;
-        ScratchFolder scratch;
         std::error_code ec;
         if (dryRun && !std::filesystem::exists(registry, ec)) {
-            if (scratch.path().empty())
-                throw std::runtime_error("cannot create a temporary folder");
-            hive = reg::Hive::open(scratch.path() + "/empty.db");
+            hive = reg::Hive::open(scratch.emplace().path() + "/empty.db");
         } else {
             hive = reg::Hive::open(registry);
         }

@@ -1,31 +1,36 @@
 // Session values as client applications or hand edits may leave them: any bytes stored as text
 // must read back through the settings object without a crash, and the cut and parsed readings
 // keep their promises. The input's lines are also written and read back as an ACL template.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/fs/FileSystem.h"
 #include "platform/text/AsciiText.h"
 #include "store/TIni.h"
 
 namespace {
 
+// A scratch hive in a private folder; both go when the program ends (the hive first, so that
+// SQLite removes its -wal and -shm files, then the folder with anything left in it).
+struct ScratchHive {
+    std::string folder = zel::platform::createPrivateTempFolder("zelfuzz");
+    std::shared_ptr<zel::reg::Hive> hive = zel::reg::Hive::open(folder + "/hive.db");
+    ~ScratchHive() {
+        hive.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
 std::shared_ptr<zel::reg::Hive> hive() {
-    static std::shared_ptr<zel::reg::Hive> h = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelfuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) abort();
-        auto opened = zel::reg::Hive::open(pattern + "/hive.db");
-        // The folder goes when the process ends; the file is only a scratch hive.
-        std::filesystem::remove(pattern + "/hive.db");
-        return opened;
-    }();
-    return h;
+    static ScratchHive scratch;
+    return scratch.hive;
 }
 
 void check(bool condition) {

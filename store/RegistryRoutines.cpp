@@ -1,13 +1,8 @@
 #include "store/RegistryRoutines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
+#include "platform/fs/FileSystem.h"
 #include "store/SessionValues.h"
 #include "store/StringUtils.h"
 
@@ -81,21 +76,14 @@ std::string MakeTempFileName(bool raiseOnError) {
         if (raiseOnError) throw std::runtime_error(text);
         return std::string();
     };
-    std::string dir;
-    if (const char* env = std::getenv("TMPDIR"); env && *env)
-        dir = env;
-    else
-        dir = "/tmp";
-    std::error_code ec;
-    if (dir.size() > 260 || !std::filesystem::is_directory(dir, ec))
+    const std::string folder = platform::systemTempFolder();
+    if (folder.empty() || folder.size() > 260)
         return fail("Cannot establish temporary directory path.");
-    if (dir.back() != '/') dir += '/';
-    std::string pattern = dir + "zelXXXXXX";
-    int fd = mkstemp(pattern.data());  // O_EXCL, mode 0600
-    if (fd < 0) return fail("Cannot create temporary file in temporary directory path.");
-    fchmod(fd, S_IRUSR | S_IWUSR);
-    close(fd);
-    return pattern;
+    try {
+        return platform::createPrivateTempFile(folder, "zel");
+    } catch (const platform::FileError&) {
+        return fail("Cannot create temporary file in temporary directory path.");
+    }
 }
 
 }  // namespace zel

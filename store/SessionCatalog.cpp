@@ -92,6 +92,8 @@ std::string currentSession(const std::shared_ptr<reg::Hive>& hive, std::string_v
 std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hive,
                                             std::string_view product, std::string_view version) {
     std::vector<SessionSummaryRow> out;
+    // One snapshot for the current session and the rows, taken without waiting for a writer.
+    reg::Hive::ReadTransaction snapshot(*hive);
     auto sessions = reg::RegKey::open(hive, sessionsKeyPath(product, version));
     if (!sessions) return out;
     const std::string current = currentSession(hive, product, version);

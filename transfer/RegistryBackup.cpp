@@ -151,8 +151,8 @@ void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::
 
 std::optional<std::string> buildBackupTextUtf8(const std::shared_ptr<reg::Hive>& hive,
                                                std::string_view keyPath) {
-    // Only read inside: left without commit, the transaction ends without changing anything.
-    reg::Hive::Transaction snapshot(*hive);
+    // A read transaction: one consistent state, without waiting for another program's write.
+    reg::Hive::ReadTransaction snapshot(*hive);
     auto key = reg::RegKey::open(hive, keyPath);
     if (!key) return std::nullopt;
     std::string out(kHeader);

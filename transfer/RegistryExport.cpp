@@ -7,13 +7,7 @@
 #include "platform/text/AsciiText.h"
 #include "store/SessionValues.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/text/TextEncodings.h"
 #include "transfer/SessionRecordBlock.h"
@@ -71,22 +65,10 @@ uint32_t walkRecords(std::vector<uint8_t>& out, const reg::RegKey& key, bool log
     return count;
 }
 
-// One transaction around all reads of an export: the session, its ACL subkey or a whole tree
-// are read in one consistent state even while another process writes, and the hive takes its
-// file locks once instead of once per statement (about half the time of a session export).
-class ReadSnapshot {
-  public:
-    explicit ReadSnapshot(reg::Hive& hive) : tx_(hive) {}
-    ~ReadSnapshot() {
-        try {
-            tx_.commit();
-        } catch (...) {
-        }
-    }
-
-  private:
-    reg::Hive::Transaction tx_;
-};
+// One read transaction around all reads of an export: the session, its ACL subkey or a whole
+// tree are read in one consistent state even while another process writes (without waiting for
+// it), and the hive starts one transaction instead of one per statement.
+using ReadSnapshot = reg::Hive::ReadTransaction;
 
 void putCount(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -224,73 +206,10 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
     writeFileReplacing(filePath, text, logonFlag);
 }
 
-namespace {
-
-struct TempFile {
-    std::string path;
-    int fd = -1;
-    bool keep = false;
-    ~TempFile() {
-        if (fd >= 0) ::close(fd);
-        if (!keep && !path.empty()) ::unlink(path.c_str());
-    }
-};
-
-}  // namespace
-
 void writeFileReplacing(const std::string& path, std::string_view bytes, bool privateFile) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    // Writing through a symbolic link keeps the link and replaces the file it names.
-    if (fs::is_symlink(target, ec)) {
-        auto resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    if (path.empty() || fs::is_directory(target, ec)) throw FileError("Cannot create file " + path);
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    TempFile tmp;
-    // A hidden name beside the target, so the rename stays within one file system.
-    std::string tmpName = target.filename().string();
-    tmpName.append(".XXXXXX");
-    tmp.path = (folder / fs::path(tmpName)).string();
-    tmp.path.insert(tmp.path.size() - tmpName.size(), 1, '.');
-    std::vector<char> pattern(tmp.path.begin(), tmp.path.end());
-    pattern.push_back(0);
-    tmp.fd = ::mkstemp(pattern.data());
-    if (tmp.fd < 0) {
-        tmp.path.clear();
-        throw FileError("Cannot create file " + path);
-    }
-    tmp.path = pattern.data();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(tmp.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw FileError("Cannot write file " + path);
-        done += static_cast<size_t>(n);
-    }
-    // mkstemp made the file 0600; give it the permissions the target has or a new file would get.
-    // Text with logon values stays private even where it replaces a file that was not.
-    mode_t mode = 0600;
-    struct stat existing {};
-    if (privateFile) {
-        mode = 0600;
-    } else if (::stat(target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else if (!privateFile) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(tmp.fd, mode) != 0) throw FileError("Cannot write file " + path);
-    int fd = tmp.fd;
-    tmp.fd = -1;
-    if (::close(fd) != 0) throw FileError("Cannot write file " + path);
-    if (::rename(tmp.path.c_str(), target.c_str()) != 0)
-        throw FileError("Cannot create file " + path);
-    tmp.keep = true;
+    platform::replaceFile(path, bytes,
+                          privateFile ? platform::FileAccess::privateFile
+                                      : platform::FileAccess::shared);
 }
 
 }  // namespace zel

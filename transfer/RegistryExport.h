@@ -23,16 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/FileSystem.h"
 #include "platform/registry/Registry.h"
 #include "store/MakerRootKey.h"
 #include "transfer/OleTypes.h"
 
 namespace zel {
 
-class FileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+using FileError = platform::FileError;
 
 enum class SessionDataForm { text, record };
 
@@ -70,7 +68,8 @@ void exportSessionFile(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,
                        const std::string& application, const std::string& version,
                        const std::string& filePath, const std::string& sessionName);
 
-// Writes bytes to path through a temporary file in the same folder and a rename. Raises
+// Writes bytes to path with platform::replaceFile (a crash leaves the old or the whole new file)
+// and removes what a killed earlier export of the same file left. Raises
 // FileError "Cannot create file %s" when the file cannot be created, "Cannot write file %s" when
 // writing fails; the target is untouched then. With privateFile set (text that carries logon
 // values) the file is 0600, also where it replaces another; otherwise a replaced file keeps its

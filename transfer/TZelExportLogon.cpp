@@ -16,7 +16,9 @@ bool TZelExportLogon::readExportLogonInfo() {
 
 bool TZelExportLogon::readExportLogonInfo(const std::shared_ptr<reg::Hive>& hive) {
     try {
-        auto value = reg::RegKey::create(hive, kMakerRootKey).value("ExportLogonInfo");
+        // Opened, never created: reading must not need the write lock.
+        auto root = reg::RegKey::open(hive, kMakerRootKey);
+        auto value = root ? root->value("ExportLogonInfo") : std::nullopt;
         if (!value) return false;
         auto number = value->dword();
         return number && *number != 0;

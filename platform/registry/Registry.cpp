@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,50 @@ std::string fold(std::string_view s) {
     return out;
 }
 
+// SQLite's unix file layer locks the database and its -shm file with POSIX record locks
+// (F_SETLK). Those belong to the process and the file: when any code of this process closes any
+// descriptor of the file (a file dialog that reads the first bytes of registry.db to show its type
+// does), the kernel drops all of them, and another process may then take the file over, check-
+// point it and delete the write-ahead log this process still writes to. The same calls made as
+// open-file-description locks (F_OFD_SETLK) belong to SQLite's own descriptor and are dropped only
+// when that descriptor is closed. They conflict with POSIX locks of other processes exactly as
+// POSIX locks do, so programs that use plain SQLite on the same file still see our locks.
+using FcntlFunction = int (*)(int, int, ...);
+FcntlFunction systemFcntl = nullptr;
+
+int descriptorLockFcntl(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);  // as the C library's fcntl reads it
+    va_end(args);
+    int ofd = cmd == F_SETLK ? F_OFD_SETLK : cmd == F_SETLKW ? F_OFD_SETLKW
+                                         : cmd == F_GETLK  ? F_OFD_GETLK
+                                                           : 0;
+    if (ofd == 0) return systemFcntl(fd, cmd, arg);
+    auto* lock = static_cast<struct flock*>(arg);
+    lock->l_pid = 0;  // required for open-file-description locks
+    return systemFcntl(fd, ofd, lock);
+}
+
+// Installs the descriptor locks in SQLite's unix file layer once, before the first hive opens.
+// Without the unix layer, or when it refuses, hives do not open: an unsound lock is not an option.
+void installDescriptorLocks() {
+    static const bool installed = [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            return false;
+        systemFcntl = reinterpret_cast<FcntlFunction>(vfs->xGetSystemCall(vfs, "fcntl"));
+        if (!systemFcntl) return false;
+        return vfs->xSetSystemCall(vfs, "fcntl",
+                                   reinterpret_cast<sqlite3_syscall_ptr>(&descriptorLockFcntl)) ==
+               SQLITE_OK;
+    }();
+    if (!installed)
+        throw RegistryError(RegError::ioError,
+                            "The registry cannot be opened: the SQLite library offers no way to "
+                            "lock its files safely");
+}
+
 RegError errorFor(int rc) {
     switch (rc & 0xFF) {
         case SQLITE_BUSY:
@@ -85,11 +130,15 @@ RegError errorFor(int rc) {
 // Hive internals
 
 struct Hive::Impl {
-    std::string file;
+    std::string file;      // as the caller named it (messages)
+    std::string realFile;  // the file itself, a symbolic link followed
     sqlite3* db = nullptr;
     // Keyed by the address of the SQL literal: every statement text is a string literal.
     std::unordered_map<const char*, sqlite3_stmt*> statements;
-    int depth = 0;  // open Transaction objects
+    int depth = 0;      // open Transaction objects
+    int readDepth = 0;  // open ReadTransaction objects
+    bool readOwnsTransaction = false;  // the outermost open transaction is a read transaction
+    bool readOnly = false;             // the file was opened for reading only
     int savepointSerial = 0;
 
     ~Impl() {
@@ -110,8 +159,10 @@ struct Hive::Impl {
                       sqlite3_errstr(rc) + ")";
                 break;
             case RegError::accessDenied:
-                msg =
-                    "The registry file " + file + " cannot be written (" + sqlite3_errstr(rc) + ")";
+                msg = readOwnsTransaction
+                          ? "Registry change inside a read transaction (" + file + ")"
+                          : "The registry file " + file + " cannot be written (" +
+                                sqlite3_errstr(rc) + ")";
                 break;
             default:
                 msg = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + file +
@@ -237,6 +288,8 @@ struct Hive::Impl {
     }
 
     void begin() {
+        if (readOwnsTransaction)
+            throw std::logic_error("A registry change cannot start inside a read transaction");
         if (depth == 0) {
             exec("BEGIN IMMEDIATE");
         } else {
@@ -258,6 +311,28 @@ struct Hive::Impl {
                                      : "ROLLBACK TO s" + std::to_string(depth) + "; RELEASE s" +
                                            std::to_string(depth);
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+
+    // A deferred transaction takes no lock until its first read and never the write lock; in WAL
+    // mode its reads see the state of that first read while writers go on. query_only turns a
+    // write inside it into an error instead of a wait for the write lock.
+    void beginRead() {
+        if (depth > 0 || readDepth > 0) {
+            ++readDepth;
+            return;
+        }
+        exec("BEGIN DEFERRED");
+        readOwnsTransaction = true;
+        ++readDepth;
+        sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
+    }
+    void endRead() noexcept {
+        if (--readDepth > 0 || !readOwnsTransaction) return;
+        readOwnsTransaction = false;
+        sqlite3_exec(db, "PRAGMA query_only=OFF", nullptr, nullptr, nullptr);
+        // Nothing was written: ending it only releases the snapshot, and cannot fail for lack of
+        // a lock.
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
     void copyValues(int64_t from, int64_t to) {
@@ -363,7 +438,10 @@ std::string Hive::defaultPath() {
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::string(home) + "/.config";
     } else {
-        base = ".config";
+        // A relative folder would put a registry wherever the program happens to be started.
+        throw RegistryError(RegError::fileNotFound,
+                            "The registry file cannot be found: none of ZEL_REGISTRY, "
+                            "XDG_CONFIG_HOME and HOME is set");
     }
     return base + "/zel/registry.db";
 }
@@ -379,65 +457,78 @@ void Hive::setCurrent(std::shared_ptr<Hive> hive) {
     currentHive = std::move(hive);
 }
 
+namespace {
+
+// Takes the rights of group and others off an existing file; a file of another user (which we
+// cannot change) is left as it is.
+void makePrivate(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0 && st.st_uid == ::getuid())
+        ::chmod(path.c_str(), st.st_mode & 07700);
+}
+
+}  // namespace
+
 std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
+    installDescriptorLocks();
     auto impl = std::make_unique<Impl>();
     impl->file = file;
 
-    // Create the file ourselves so that it (and SQLite's -wal and -shm files, which copy its
-    // mode) is private to the user from the first moment.
+    // A symbolic link is followed to the file it names, so that SQLite's -wal and -shm files lie
+    // beside the real file (where every other program using it looks for them).
+    namespace fs = std::filesystem;
     std::error_code ec;
-    auto parent = std::filesystem::path(file).parent_path();
-    if (!parent.empty() && !std::filesystem::exists(parent, ec)) {
-        std::filesystem::create_directories(parent, ec);
-        if (!ec) ::chmod(parent.c_str(), 0700);
+    std::string real = file;
+    if (fs::is_symlink(file, ec)) {
+        auto resolved = fs::weakly_canonical(file, ec);
+        if (!ec) real = resolved.string();
     }
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw RegistryError(
-            RegError::accessDenied,
-            "The registry file " + file + " cannot be opened: " + std::strerror(errno));
-    }
-    ::close(fd);
 
-    int rc = sqlite3_open_v2(file.c_str(), &impl->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    struct stat st {};
+    const bool exists = ::stat(real.c_str(), &st) == 0;
+    if (!exists) {
+        // Created by us so that it is private from the first moment; SQLite's -wal and -shm
+        // files copy its mode.
+        auto parent = fs::path(real).parent_path();
+        if (!parent.empty() && !fs::exists(parent, ec)) {
+            fs::create_directories(parent, ec);
+            if (!ec) ::chmod(parent.c_str(), 0700);
+        }
+        int fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            throw RegistryError(
+                RegError::accessDenied,
+                "The registry file " + file + " cannot be created: " + std::strerror(errno));
+        }
+        if (fd >= 0) ::close(fd);
+    } else if (S_ISDIR(st.st_mode)) {
+        throw RegistryError(RegError::badHive, "The registry file " + file + " is a folder");
+    } else {
+        // A registry made by an older version or another tool: private from now on, and the
+        // -wal and -shm files beside it too (SQLite gives new ones the mode of the file).
+        makePrivate(real);
+    }
+    // A file we may read but not write is opened for reading: listing and exporting work, and a
+    // change raises "cannot be written".
+    impl->readOnly =
+        exists && ::access(real.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+    impl->realFile = real;
+
+    const int flags = (impl->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(real.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) impl->fail(rc, "open");
     sqlite3_busy_timeout(impl->db, busyTimeoutMs);
     sqlite3_extended_result_codes(impl->db, 1);
 
-    // The first statement that reads the file tells a hive from anything else.
-    impl->exec("PRAGMA foreign_keys=ON");
-    {
-        char* err = nullptr;
-        rc = sqlite3_exec(impl->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err);
-        if (err) sqlite3_free(err);
-        if (rc != SQLITE_OK) impl->fail(rc, "open");
-    }
-    impl->exec("PRAGMA synchronous=NORMAL");
-    // Room for the pages of a large transaction (an import of thousands of sessions).
-    impl->exec("PRAGMA cache_size=-32768");
-
-    // Either a hive of ours, or an empty file that becomes one; any other database is refused
-    // so that nothing of it is overwritten.
+    // Look before changing anything: a database of another program is refused as it was found
+    // (not switched to WAL first). The first read also tells a hive from any other file.
     int tables = 0;
     {
         Impl::Stmt st(*impl, "SELECT count(*) FROM sqlite_master");
         if (st.step()) tables = static_cast<int>(st.integer(0));
     }
-    if (tables == 0) {
-        impl->begin();
-        try {
-            impl->exec(kSchema);
-            impl->exec("INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'zel-hive-1')");
-            impl->exec(
-                "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '')");
-            impl->commit();
-        } catch (...) {
-            impl->rollback();
-            throw;
-        }
-    } else {
+    if (tables > 0) {
         bool ours = false;
         try {
             Impl::Stmt st(*impl, "SELECT v FROM meta WHERE k='format'");
@@ -450,8 +541,39 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
             throw RegistryError(RegError::badHive,
                                 "The file " + file + " is not a registry hive of this program");
         }
+    } else if (impl->readOnly) {
+        throw RegistryError(RegError::badHive,
+                            "The file " + file + " is not a registry hive and cannot be written");
+    }
+
+    impl->exec("PRAGMA foreign_keys=ON");
+    if (!impl->readOnly) {
+        impl->exec("PRAGMA journal_mode=WAL");
+        makePrivate(real + "-wal");
+        makePrivate(real + "-shm");
+    }
+    impl->exec("PRAGMA synchronous=NORMAL");
+    // Room for the pages of a large transaction (an import of thousands of sessions).
+    impl->exec("PRAGMA cache_size=-32768");
+
+    if (tables == 0) {
+        impl->begin();
+        try {
+            impl->exec(kSchema);
+            impl->exec("INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'zel-hive-1')");
+            impl->exec(
+                "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '')");
+            impl->commit();
+        } catch (...) {
+            impl->rollback();
+            throw;
+        }
     }
     return std::shared_ptr<Hive>(new Hive(std::move(impl)));
+}
+
+bool Hive::readOnly() const {
+    return impl_->readOnly;
 }
 
 const std::string& Hive::fileName() const {
@@ -463,7 +585,7 @@ void Hive::flush() {
     // makes every commit so far durable with a single fdatasync; SQLite itself syncs the log
     // before it checkpoints and the database after. A missing log means nothing is pending.
     if (impl_->depth > 0) return;  // the enclosing transaction's commit is flushed by its caller
-    int fd = ::open((impl_->file + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open((impl_->realFile + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     int rc = ::fdatasync(fd);
     int err = errno;
@@ -538,6 +660,14 @@ void Hive::moveKey(std::string_view source, std::string_view target) {
     st.bind(1, parent).bind(2, segs.back()).bind(3, fold(segs.back())).bind(4, *from);
     st.step();
     t.commit();
+}
+
+Hive::ReadTransaction::ReadTransaction(Hive& hive) : hive_(hive) {
+    hive_.impl_->beginRead();
+}
+
+Hive::ReadTransaction::~ReadTransaction() {
+    hive_.impl_->endRead();
 }
 
 Hive::Transaction::Transaction(Hive& hive) : hive_(hive) {

@@ -24,8 +24,25 @@
 // - Every multi-step change (deleteTree, copyTree, moveKey, and whatever a caller wraps in a
 //   Transaction) is one SQLite transaction: after a crash it is either whole or absent. Two
 //   processes may use one file at once (WAL mode, busy timeout).
+// - Reads never wait for a writer. A ReadTransaction (a deferred SQLite transaction) sees one
+//   committed state of the file, the one at its first read, for as long as it is open: changes
+//   another process commits meanwhile are not seen until it ends, and it takes no write lock, so
+//   it neither waits for a writer nor makes one wait. Reads outside any transaction each see the
+//   latest committed state. A write inside a ReadTransaction (a Transaction or a single change)
+//   raises instead of waiting: read snapshots are for reading only.
 // - Ordinary writes are committed at once; flush() additionally forces them to disk
-//   (RegFlushKey). The file is created with mode 0600.
+//   (RegFlushKey).
+// - Files: a new hive file is created with mode 0600; an existing one, and its -wal and -shm
+//   files, lose every right of group and others when opened. A symbolic link is followed to the
+//   file it names. A file the user may read but not write opens read-only (readOnly()): every
+//   read works, every change raises RegistryError accessDenied. A file that is not a hive of this
+//   program (another program's database, any other file) is refused before anything in it is
+//   changed.
+// - Locks: SQLite's file locks are taken as open-file-description locks (Linux F_OFD_SETLK), which
+//   belong to SQLite's own descriptor of each file. Another open and close of registry.db, -wal or
+//   -shm anywhere in this process (a file dialog reading the file's first bytes) cannot drop them,
+//   as it would drop the process-wide POSIX record locks SQLite takes by default. Other processes
+//   see them as ordinary POSIX locks.
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +118,7 @@ class Hive : public std::enable_shared_from_this<Hive> {
     // busyTimeoutMs: how long a write waits for another process's lock before it raises.
     static std::shared_ptr<Hive> open(const std::string& file, int busyTimeoutMs = 5000);
     // $ZEL_REGISTRY, else $XDG_CONFIG_HOME/zel/registry.db, else ~/.config/zel/registry.db.
+    // Raises RegistryError (fileNotFound) when none of the three variables is set.
     static std::string defaultPath();
     // The program-wide hive on defaultPath(), opened on first use. Tests may replace it.
     static std::shared_ptr<Hive> current();
@@ -111,6 +129,8 @@ class Hive : public std::enable_shared_from_this<Hive> {
     Hive& operator=(const Hive&) = delete;
 
     const std::string& fileName() const;
+    // True when the file was opened for reading only (the user may not write it).
+    bool readOnly() const;
     // Forces everything committed so far to disk.
     void flush();
 
@@ -126,6 +146,20 @@ class Hive : public std::enable_shared_from_this<Hive> {
     // Renames / moves a key with everything below it. Raises when source is missing, target
     // exists, or target lies inside source.
     void moveKey(std::string_view source, std::string_view target);
+
+    // A read-only snapshot (see the contract above): every read until it is destroyed sees one
+    // committed state. Nested in a Transaction or another ReadTransaction it adds nothing. A
+    // Transaction started inside one raises std::logic_error.
+    class ReadTransaction {
+      public:
+        explicit ReadTransaction(Hive& hive);
+        ~ReadTransaction();
+        ReadTransaction(const ReadTransaction&) = delete;
+        ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+      private:
+        Hive& hive_;
+    };
 
     // A transaction over this hive: every change until commit() is one unit. Nested
     // transactions become savepoints. Destroyed without commit(), it rolls back.

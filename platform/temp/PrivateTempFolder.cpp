@@ -1,15 +1,12 @@
-// mkdtemp gives a folder only this user can enter; files inside it are safe from other users
-// between the moment we write them and the moment a mail client or file manager reads them.
+// The file layer's private folders: only this user can enter them, so files inside are safe from
+// other users between the moment we write them and the moment a mail client or file manager reads
+// them.
 #include "platform/temp/PrivateTempFolder.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
-#include <vector>
+
+#include "platform/fs/FileSystem.h"
 
 namespace zel::platform {
 
@@ -23,16 +20,7 @@ PrivateTempFolder::~PrivateTempFolder() {
 }
 
 const std::string& PrivateTempFolder::path() {
-    if (path_.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp && *tmp ? tmp : "/tmp";
-        std::string pattern = base + "/" + prefix_ + "-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (!::mkdtemp(buffer.data()))
-            throw std::runtime_error("Cannot create temporary folder in " + base);
-        path_ = buffer.data();
-    }
+    if (path_.empty()) path_ = createPrivateTempFolder(prefix_);
     return path_;
 }
 
@@ -40,9 +28,7 @@ std::string PrivateTempFolder::newSubfolder() {
     const std::string& base = path();
     for (;;) {
         std::string candidate = base + "/" + std::to_string(++counter_);
-        if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
-        if (errno != EEXIST)
-            throw std::runtime_error("Cannot create temporary folder " + candidate);
+        if (createPrivateFolder(candidate)) return candidate;
     }
 }
 

@@ -1,12 +1,13 @@
-// A version tree copy killed at a random moment must leave the hive sound and the copy either
-// whole or absent: the copy is one transaction, and SQLite's write-ahead log recovers on the next
-// open.
+// A version tree copy killed at any moment must leave the hive sound and the copy either whole or
+// absent: the copy is one transaction, and SQLite's write-ahead log recovers on the next open.
+// The rounds kill both before and after the commit, and the test checks that both happened.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -58,13 +59,19 @@ std::string integrityCheck(const std::string& file) {
     return result;
 }
 
-// The child: opens the hive on its own (no SQLite handle crosses the fork) and copies the tree.
-pid_t startCopy(const std::string& file) {
+// The child: opens the hive on its own (no SQLite handle crosses the fork), reports on the pipe
+// when it starts ('s') and when the copy has committed ('c'), then waits to be killed, so that a
+// kill late in a round lands after the commit with the connection still open.
+pid_t startCopy(const std::string& file, int reportFd) {
     pid_t pid = fork();
     if (pid == 0) {
         int rc = 0;
         try {
-            Hive::open(file)->copyTree(kSource, kTarget);
+            auto hive = Hive::open(file);
+            if (::write(reportFd, "s", 1) != 1) _exit(2);
+            hive->copyTree(kSource, kTarget);
+            if (::write(reportFd, "c", 1) != 1) _exit(2);
+            for (;;) pause();
         } catch (...) {
             rc = 1;
         }
@@ -72,6 +79,40 @@ pid_t startCopy(const std::string& file) {
     }
     return pid;
 }
+
+// Reads the child's reports up to its end (the child is dead, so the pipe holds all of them).
+std::string drain(int fd) {
+    std::string reports;
+    char buffer[16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) reports.append(buffer, size_t(n));
+    return reports;
+}
+
+// Blocks until the child has written one more report; false at the pipe's end.
+bool awaitReport(int fd, char& report) {
+    return ::read(fd, &report, 1) == 1;
+}
+
+class ReportPipe {
+  public:
+    ReportPipe() { EXPECT_EQ(::pipe(fds_), 0); }
+    ~ReportPipe() {
+        closeWriter();
+        ::close(fds_[0]);
+    }
+    int reader() const { return fds_[0]; }
+    int writer() const { return fds_[1]; }
+    // After the fork: only the child may keep the writing end, so the pipe ends when it dies.
+    void closeWriter() {
+        if (fds_[1] >= 0) ::close(fds_[1]);
+        fds_[1] = -1;
+    }
+
+  private:
+    int fds_[2] = {-1, -1};
+};
+
+enum class KillAt { started, committed, random };
 
 TEST(SessionTreeCrash, KilledCopyLeavesTheCopyWholeOrAbsent) {
     zeltest::TempDir dir;
@@ -93,49 +134,77 @@ TEST(SessionTreeCrash, KilledCopyLeavesTheCopyWholeOrAbsent) {
     ASSERT_EQ(source.keys, 1002u);
     ASSERT_EQ(source.values, 1u + 1000u * 15u);
 
-    // How long one whole copy takes, child start-up included: the kills fall inside that span.
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = startCopy(file);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    auto span = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    Hive::open(file)->deleteTree(kTarget);
+    // How long one whole copy takes from the child's start report to its commit report: the
+    // random kills fall inside twice that span, so about half of them land after the commit.
+    std::chrono::microseconds span{};
+    {
+        ReportPipe pipe;
+        pid_t pid = startCopy(file, pipe.writer());
+        ASSERT_GT(pid, 0);
+        pipe.closeWriter();
+        char report = 0;
+        ASSERT_TRUE(awaitReport(pipe.reader(), report) && report == 's');
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(awaitReport(pipe.reader(), report) && report == 'c');
+        span = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        Hive::open(file)->deleteTree(kTarget);
+    }
 
-    std::random_device device;
-    const unsigned seed = device();
+    // A fixed seed: a failing round can be run again exactly.
+    const unsigned seed = 20261215;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", copy span " + std::to_string(span.count()) +
                  " us");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> when(0, span.count() * 6 / 5);
+    std::uniform_int_distribution<long> when(0, std::max<long>(1, span.count() * 2));
 
-    int whole = 0, absent = 0;
+    // The first round kills as soon as the child starts (before the commit), the second right
+    // after its commit report; the rest at random moments.
+    int killedBeforeCommit = 0, killedAfterCommit = 0;
     for (int round = 0; round < 30; ++round) {
+        const KillAt at = round == 0 ? KillAt::started
+                          : round == 1 ? KillAt::committed
+                                       : KillAt::random;
         SCOPED_TRACE("round " + std::to_string(round));
-        pid = startCopy(file);
+        ReportPipe pipe;
+        pid_t pid = startCopy(file, pipe.writer());
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+        pipe.closeWriter();
+        char report = 0;
+        ASSERT_TRUE(awaitReport(pipe.reader(), report) && report == 's');
+        if (at == KillAt::committed) {
+            ASSERT_TRUE(awaitReport(pipe.reader(), report) && report == 'c');
+        } else if (at == KillAt::random) {
+            std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+        }
         kill(pid, SIGKILL);
+        int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        // The child either died by the kill or finished the copy first.
-        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                    (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        // Every kill lands: the child never ends on its own.
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const bool committed = drain(pipe.reader()).find('c') != std::string::npos;
 
         ASSERT_EQ(integrityCheck(file), "ok");
         auto hive = Hive::open(file);
         if (auto copy = RegKey::open(hive, kTarget)) {
             ASSERT_EQ(countTree(*copy), source);
-            ++whole;
+            ++killedAfterCommit;
             hive->deleteTree(kTarget);
         } else {
-            ++absent;
+            // A commit the child reported is never lost.
+            ASSERT_FALSE(committed);
+            ++killedBeforeCommit;
         }
         ASSERT_EQ(countTree(*RegKey::open(hive, kSource)), source);
     }
-    RecordProperty("whole", whole);
-    RecordProperty("absent", absent);
+    // Both kinds of kill really happened, so both halves of the claim were tried.
+    EXPECT_GT(killedBeforeCommit, 0);
+    EXPECT_GT(killedAfterCommit, 0);
+    RecordProperty("killed_before_commit", killedBeforeCommit);
+    RecordProperty("killed_after_commit", killedAfterCommit);
 }
 
 }  // namespace
