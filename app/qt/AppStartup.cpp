@@ -16,6 +16,7 @@
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
 #include "platform/UiServices.h"
+#include "platform/display/DisplayProbe.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/qt/DesktopHelpViewer.h"
 #include "platform/qt/QtUiServices.h"
@@ -123,8 +124,13 @@ int RunZelConfig(int argc, char** argv) {
         std::fputs(info->c_str(), stdout);
         return 0;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    const std::string qpa = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+    const std::string wayland = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    const bool noDisplay = qpa.empty() && display.empty() && wayland.empty();
+    // A DISPLAY that does not answer gets the same message: the toolkit would abort on it.
+    if (noDisplay || (display::needsXDisplayCheck(qpa, display, wayland) &&
+                      !display::xDisplayAnswers(display))) {
         std::fprintf(
             stderr, "zelConfig needs a graphical display: set DISPLAY or run it under xvfb-run.\n");
         return 1;
