@@ -193,7 +193,7 @@ std::string parseQuoted(std::string_view s, size_t& pos, int line, const char* w
                 out += '\r';
                 break;
             default:
-                throw RegFileError(line, std::string("unknown escape \"\\") + e + "\" in the " +
+                throw RegFileError(line, std::string("unknown escape after a backslash in the ") +
                                              what + " (write a backslash as \\\\)");
         }
     }
@@ -215,8 +215,7 @@ void parseHexBytes(std::string_view seg, int line, std::vector<uint8_t>& out) {
             throw RegFileError(line, "empty byte in a hex list (two commas in a row)");
         }
         if (tok.size() > 2 || hexDigitValue(tok[0]) < 0 || (tok.size() == 2 && hexDigitValue(tok[1]) < 0)) {
-            throw RegFileError(
-                line, "\"" + std::string(tok) + "\" is not a byte in hexadecimal (00 to ff)");
+            throw RegFileError(line, "a byte of the hex list is not hexadecimal (00 to ff)");
         }
         int v = hexDigitValue(tok[0]);
         if (tok.size() == 2) v = v * 16 + hexDigitValue(tok[1]);
@@ -340,7 +339,19 @@ class Parser {
             throw RegFileError(line, "expected \"=\" after the value name");
         }
         ++pos;
-        std::string_view data = trimWhiteLeft(s.substr(pos));
+        // Errors in the data name the value, never its data: a mailed file's data may be a
+        // password or text meant to mislead whoever reads the message.
+        try {
+            valueData(trimWhiteLeft(s.substr(pos)), line, lines, op);
+        } catch (const RegFileError& e) {
+            const std::string name = s.front() == '@' ? std::string("@")
+                                                      : "\"" + visibleText(op.valueName) + "\"";
+            throw RegFileError(e.line(), "value " + name + ": " + e.reason());
+        }
+        file.operations.push_back(std::move(op));
+    }
+
+    void valueData(std::string_view data, int line, LineReader& lines, RegFileOperation& op) {
         if (data.empty()) throw RegFileError(line, "missing value data after \"=\"");
 
         if (data.front() == '"') {
@@ -363,8 +374,7 @@ class Parser {
             for (char c : digits) {
                 int d = hexDigitValue(c);
                 if (d < 0) {
-                    throw RegFileError(
-                        line, "\"" + std::string(digits) + "\" is not a hexadecimal dword value");
+                    throw RegFileError(line, "a dword value must be hexadecimal digits only");
                 }
                 v = v << 4 | static_cast<uint32_t>(d);
             }
@@ -411,7 +421,6 @@ class Parser {
                                "unrecognised value data (expected \"text\", dword:, hex:, "
                                "hex(type): or -)");
         }
-        file.operations.push_back(std::move(op));
     }
 
     // Reads a hex list, following "\" continuations onto the next lines.

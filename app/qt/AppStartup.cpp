@@ -5,22 +5,24 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
+#include "explorer/SessionPropertiesHook.h"
 #include "explorer/TfrmZelExplorer.h"
+#include "forms/StandardErrorReport.h"
 #include "platform/UiServices.h"
+#include "platform/display/DisplayProbe.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/qt/DesktopHelpViewer.h"
 #include "platform/qt/QtUiServices.h"
 #include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
+#include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
 
 namespace zel {
@@ -65,11 +67,6 @@ void showStartupError(const std::string& text) {
     uiServices().messageBox(kTitle, text, MsgIcon::error, MsgButtons::ok);
 }
 
-std::string withFullStop(std::string text) {
-    if (!text.empty() && text.back() != '.') text += '.';
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::string> InfoArgumentsText(const std::vector<std::string>& args) {
@@ -90,10 +87,12 @@ bool InitialiseModules(const QString& programFolder) {
         FinaliseModules();
         return false;
     }
+    SetOpenSessionProperties(&OpenPropertiesDialog);
     return true;
 }
 
 void FinaliseModules() {
+    SetOpenSessionProperties(nullptr);
     ReleaseProgramSettings();
 }
 
@@ -108,26 +107,14 @@ TAppPathEngine::Inputs AppPathInputs(const std::vector<std::string>& arguments) 
 }
 
 std::unique_ptr<QWidget> openMainWindow(const TSessionLocator& locator, RootNodeClass level) {
-    // With a root node class the explorer opens at that level. Without one the Properties dialog
-    // of the locator's session belongs here; until it exists a plain window names the session.
+    // With a root node class the explorer opens at that level; without one the locator names a
+    // session and its Properties dialog is the main window: closing it ends the program.
     if (auto explorer = openExplorer(locator, level)) return explorer;
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QStringLiteral("placeholderMainWindow"));
-    window->setWindowTitle(QString::fromLatin1(kTitle));
-    auto* layout = new QVBoxLayout(window.get());
-    QString text =
-        QStringLiteral("Opened at the %1 level").arg(QLatin1String(RootNodeClassName(level)));
-    if (locator.namesProduct())
-        text += QStringLiteral("\nProduct: ") + QString::fromStdString(locator.productKey());
-    if (locator.namesVersion())
-        text += QStringLiteral("\nVersion: ") + QString::fromStdString(locator.versionKey());
-    if (locator.namesSession())
-        text += QStringLiteral("\nSession: ") + QString::fromStdString(locator.sessionName());
-    auto* label = new QLabel(text, window.get());
-    label->setObjectName(QStringLiteral("lblLevel"));
-    layout->addWidget(label);
-    window->resize(480, 240);
-    return window;
+    auto dialog = std::make_unique<TfrmConfigure>();
+    if (!dialog->openSession(locator)) return nullptr;
+    QObject::connect(dialog.get(), &QDialog::finished, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    return dialog;
 }
 
 int RunZelConfig(int argc, char** argv) {
@@ -137,8 +124,13 @@ int RunZelConfig(int argc, char** argv) {
         std::fputs(info->c_str(), stdout);
         return 0;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    const std::string qpa = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+    const std::string wayland = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    const bool noDisplay = qpa.empty() && display.empty() && wayland.empty();
+    // A DISPLAY that does not answer gets the same message: the toolkit would abort on it.
+    if (noDisplay || (display::needsXDisplayCheck(qpa, display, wayland) &&
+                      !display::xDisplayAnswers(display))) {
         std::fprintf(
             stderr, "zelConfig needs a graphical display: set DISPLAY or run it under xvfb-run.\n");
         return 1;
@@ -167,11 +159,11 @@ int RunZelConfig(int argc, char** argv) {
         TSessionLocator current = ResolveStartLocator(args);
         const RootNodeClass level = ChooseRootNodeClass(current);
         auto window = openMainWindow(current, level);
+        if (!window) return 0;
         window->show();
         return QApplication::exec();
     } catch (const std::exception& e) {
-        // The application's standard error report: title, the text with a full stop, stop symbol.
-        uiServices().messageBox(kTitle, withFullStop(e.what()), MsgIcon::error, MsgButtons::ok);
+        ShowStandardErrorReport(e);
         return 1;
     }
 }

@@ -11,7 +11,9 @@
 //   through UpgradeSessions), the image library "zelimg.dll" from programFolder. When the library
 //   cannot be loaded it shows the error with the system's text through uiServices() and returns
 //   false: start-up then ends without a window. Registry errors raise reg::RegistryError.
-// - FinaliseModules releases the settings object (which stores its window settings).
+//   On success the explorer's Properties opener (SessionPropertiesHook) is the Properties dialog.
+// - FinaliseModules removes the opener and releases the settings object (which stores its
+//   window settings).
 // - RunZelConfig is the whole program: main() only calls it.
 #include <QString>
 #include <QWidget>
@@ -35,13 +37,11 @@ void FinaliseModules();
 // version text.
 TAppPathEngine::Inputs AppPathInputs(const std::vector<std::string>& arguments);
 
-// ---------------------------------------------------------------------------------------------
-// openMainWindow: THE place where the explorer window (levels TZelNodeProduct, TZelNodeApp,
-// TZelNodeVer) or the Properties dialog of the locator's session (level None) is created as the
-// main window. Until those windows are wired in here, it gives a plain placeholder window that
-// shows the chosen level and locator. The caller shows the window and owns it; the locator must
-// outlive it.
-// ---------------------------------------------------------------------------------------------
+// openMainWindow: the explorer window at the level (TZelNodeProduct, TZelNodeApp, TZelNodeVer),
+// or for level None the Properties dialog of the locator's session, whose closing ends the program
+// (it needs the program-wide settings object). nullptr when the locator names no session (nothing
+// to show). Registry errors while opening raise. The caller shows the window and owns it; the
+// locator must outlive it.
 std::unique_ptr<QWidget> openMainWindow(const TSessionLocator& locator, RootNodeClass level);
 
 int RunZelConfig(int argc, char** argv);

@@ -117,6 +117,39 @@ TEST(RegFileReader, Encodings) {
     }
 }
 
+// A bad value in a mailed file is reported by its line and name; its data never reaches the
+// message, so a password or text crafted for a terminal cannot be echoed.
+TEST(RegFileReader, BadValueDataIsNamedNeverQuoted) {
+    const std::string head = "REGEDIT4\r\n\r\n[" + kKey + "]\r\n";
+    const std::vector<std::string> lines = {
+        "\"Password\"=dword:SECRETxy\r\n",
+        "\"Password\"=hex:00,SE,CR\r\n",
+        "\"Password\"=hex(1):53,45,43,RT\r\n",
+        "\"Password\"=\"SECRET\\q\"\r\n",
+        "\"Password\"=SECRET\r\n",
+        "\"Password\"=\"SECRET\" trailing\r\n",
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        try {
+            zel::parseRegFile(head + line);
+            ADD_FAILURE() << "accepted";
+        } catch (const zel::RegFileError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("line 4: value \"Password\": ", 0), 0u) << what;
+            for (const char* secret : {"SE", "CR", "RT", "\\q"})
+                EXPECT_EQ(what.find(secret), std::string::npos) << what;
+        }
+    }
+    // A name with control characters is shown with them made visible.
+    try {
+        zel::parseRegFile(head + "\"a\x1b[2Jb\"=dword:zz\r\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const zel::RegFileError& e) {
+        EXPECT_EQ(std::string(e.what()).find('\x1b'), std::string::npos) << e.what();
+    }
+}
+
 TEST(RegFileReader, BadInputNamesTheLine) {
     struct Case {
         std::string text;
@@ -146,11 +179,11 @@ TEST(RegFileReader, BadInputNamesTheLine) {
         {head + "a=\"b\"\r\n", 4, "value name"},
         {head + "\"a\"=dword:123456789\r\n", 4, "1 to 8"},
         {head + "\"a\"=dword:\r\n", 4, "1 to 8"},
-        {head + "\"a\"=dword:12g4\r\n", 4, "not a hexadecimal"},
-        {head + "\"a\"=hex:0g\r\n", 4, "not a byte"},
-        {head + "\"a\"=hex:100\r\n", 4, "not a byte"},
+        {head + "\"a\"=dword:12g4\r\n", 4, "hexadecimal digits only"},
+        {head + "\"a\"=hex:0g\r\n", 4, "not hexadecimal"},
+        {head + "\"a\"=hex:100\r\n", 4, "not hexadecimal"},
         {head + "\"a\"=hex:00,,01\r\n", 4, "two commas"},
-        {head + "\"a\"=hex:00,\\\r\n  01,zz\r\n", 5, "not a byte"},
+        {head + "\"a\"=hex:00,\\\r\n  01,zz\r\n", 5, "not hexadecimal"},
         {head + "\"a\"=hex:00,\\\r\n", 4, "past the end"},
         {head + "\"a\"=hex(2x):00\r\n", 4, "type"},
         {head + "\"a\"=hex(:00\r\n", 4, "type"},

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLabel>
 #include <cerrno>
 #include <cstring>
 
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/registry/Registry.h"
+#include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
@@ -80,12 +80,12 @@ TEST_F(ModulesTest, MainWindowIsTheExplorerAtItsLevelOrTheSessionWindow) {
             << RootNodeClassName(level);
     }
 
-    // The session level: until the Properties dialog exists, a plain window names the session.
+    // The session level: the session's Properties dialog (on the program-wide settings object).
+    CreateProgramSettings(reg::Hive::current());
     auto session = TSessionLocator::fromArguments({"qmv", "3.1.0", "Prod"});
     auto window = openMainWindow(session, RootNodeClass::None);
-    EXPECT_EQ(qobject_cast<TfrmZelExplorer*>(window.get()), nullptr);
-    auto* label = window->findChild<QLabel*>("lblLevel");
-    ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->text().contains("Prod"));
-    EXPECT_EQ(window->windowTitle(), "ZEL Session Manager");
+    ASSERT_NE(qobject_cast<TfrmConfigure*>(window.get()), nullptr);
+    EXPECT_EQ(window->windowTitle(), "Prod Properties");
+    EXPECT_TRUE(reg::Hive::current()->keyExists(
+        "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\Prod"));
 }

@@ -1,0 +1,115 @@
+// The Properties dialog on one session of a hive that also holds many others: opening it
+// (creation, openSession, show) and OK (the checks, the write in one transaction, the flush).
+// Runs offscreen on a hive in a temporary folder with the mail system absent.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/AppPaths.h"
+#include "app/OwnVersion.h"
+#include "store/MakerRootKey.h"
+#include "store/TSessionLocator.h"
+#include "platform/qt/TimeZoneList.h"
+#include "platform/registry/Registry.h"
+#include "properties/qt/TfrmConfigure.h"
+#include "app/ProgramSettings.h"
+
+namespace {
+
+constexpr int kOtherSessions = 2000;
+std::filesystem::path g_dir;
+const std::string kSessions = std::string(zel::kMakerRootKey) + "\\BASTIONE\\2.0.0\\Sessions";
+
+void buildHive() {
+    auto hive = zel::reg::Hive::open((g_dir / "registry.db").string());
+    zel::reg::Hive::setCurrent(hive);
+    zel::reg::Hive::Transaction t(*hive);
+    for (int i = 0; i < kOtherSessions; ++i) {
+        auto key = zel::reg::RegKey::create(hive, kSessions + "\\Session " + std::to_string(i));
+        key.setString("Host_IP_Addr", "10.0." + std::to_string(i / 256) + "." +
+                                          std::to_string(i % 256));
+        key.setDword("TcpIp_Port", 3000);
+        key.setString("Server", "$ZGW");
+    }
+    auto key = zel::reg::RegKey::create(hive, kSessions + "\\Security");
+    key.setString("Host_IP_Addr", "10.1.0.9");
+    key.setDword("TcpIp_Port", 3000);
+    key.setString("Server", "$SFGW");
+    key.setString("Comment_Remarks", "Safeguard administration");
+    key.setString("User", "SECURITY.ADMIN");
+    key.setString("AutoLogoff", "15");
+    auto acl = key.createSubkey("DefaultACLs");
+    acl.setString("SECURITY.ADMIN", "Grant-R,W,E,P");
+    acl.setString("255,255", "Grant-R,W,E,P,C,O");
+    t.commit();
+}
+
+const zel::TSessionLocator& locator() {
+    static const zel::TSessionLocator loc =
+        zel::TSessionLocator::fromArguments({"BASTIONE", "2.0.0", "Security"});
+    return loc;
+}
+
+void BM_OpenDialogOnSession(benchmark::State& state) {
+    for (auto _ : state) {
+        auto dialog = std::make_unique<zel::TfrmConfigure>();
+        if (!dialog->openSession(locator())) state.SkipWithError("not opened");
+        dialog->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        dialog.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenDialogOnSession)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_OkChecksWriteFlush(benchmark::State& state) {
+    zel::TfrmConfigure dialog;
+    dialog.openSession(locator());
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* server = dialog.findChild<QLineEdit*>("txtServerProc");
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        server->setText(QStringLiteral("$GW%1").arg(++n % 100));
+        dialog.setResult(0);
+        state.ResumeTiming();
+        dialog.cmdOkClick();
+        if (dialog.result() != QDialog::Accepted) state.SkipWithError("OK refused");
+    }
+}
+BENCHMARK(BM_OkChecksWriteFlush)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    char tmpl[] = "/tmp/zel-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    g_dir = tmpl;
+    zel::SetCacheDirectory((g_dir / "cache").string());
+    std::filesystem::create_directories(g_dir / "cache");
+    zel::TSessionLocator own;
+    own.setInternalName("zelSetupDesk");
+    own.setProductVersion("3.1.0.1");
+    zel::SetOwnVersionInfo(own);
+    buildHive();
+    zel::LoadSystemTimeZones();
+    zel::CreateProgramSettings(zel::reg::Hive::current());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    zel::ReleaseProgramSettings();
+    zel::reg::Hive::setCurrent(nullptr);
+    std::filesystem::remove_all(g_dir);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The one list of built tabs: the frame walks the sheets of the product tab table and asks here
+// for each one's widget, so adding a tab is one line here and nothing in the frame.
+#include "properties/qt/TConfigTabs.h"
+
+#include "properties/qt/TTabGeneral.h"
+#include "properties/qt/TTabSpooler.h"
+#include "properties/qt/TTabTcpIp.h"
+
+namespace zel {
+
+namespace {
+template <class T>
+TConfigTab* make(TfrmConfigure& frame, QWidget* parent) {
+    return new T(frame, parent);
+}
+}  // namespace
+
+TConfigTabFactory ConfigTabFactory(TSessionTab tab) {
+    switch (tab) {
+        case TSessionTab::General: return &make<TTabGeneral>;
+        case TSessionTab::TcpIp: return &make<TTabTcpIp>;
+        case TSessionTab::Spooler: return &make<TTabSpooler>;
+        default: return {};
+    }
+}
+
+}  // namespace zel

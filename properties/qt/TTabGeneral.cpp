@@ -1,0 +1,159 @@
+// The time-zone box keeps an index into SystemTimeZones() as item data; -1 marks the machine's own
+// zone when the list holds no zone of its standard name.
+#include "properties/qt/TTabGeneral.h"
+
+#include <QAction>
+#include <QPainter>
+
+#include "platform/qt/TimeZoneList.h"
+#include "properties/ProductTabs.h"
+#include "properties/qt/FieldColours.h"
+#include "properties/qt/TfrmConfigure.h"
+#include "properties/qt/TfrmZelPwdMaskDef.h"
+#include "store/StringUtils.h"
+#include "ui_TTabGeneral.h"
+
+namespace zel {
+
+namespace {
+
+QIcon ellipsisIcon(const QWidget* field) {
+    const int h = field->sizeHint().height() - 6;
+    QPixmap pm(h + 4, h);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(field->palette().color(QPalette::ButtonText));
+    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    return QIcon(pm);
+}
+
+QString utcOffsetName(const TTimeZoneInformation& zone) {
+    const int minutes = -zone.Bias;
+    const int a = minutes < 0 ? -minutes : minutes;
+    return QStringLiteral("(UTC%1%2:%3) %4")
+        .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(a / 60, 2, 10, QLatin1Char('0'))
+        .arg(a % 60, 2, 10, QLatin1Char('0'))
+        .arg(QString::fromStdString(zone.standardName()));
+}
+
+}  // namespace
+
+TTabGeneral::TTabGeneral(TfrmConfigure& frame, QWidget* parent)
+    : TConfigTab(frame, parent), ui(std::make_unique<Ui::TTabGeneral>()) {
+    ui->setupUi(this);
+    // The mask field is a combo edit: an entry with an ellipsis button, not a plain edit (the
+    // OK handler trims only plain edits).
+    ui->txtPwdMask->setProperty("zelComboEdit", true);
+    txtPwdMaskButton = ui->txtPwdMask->addAction(ellipsisIcon(ui->txtPwdMask),
+                                                 QLineEdit::TrailingPosition);
+    txtPwdMaskButton->setObjectName(QStringLiteral("txtPwdMaskButton"));
+    txtPwdMaskButton->setToolTip(QStringLiteral("Password Mask"));
+    connect(txtPwdMaskButton, &QAction::triggered, this, &TTabGeneral::txtPwdMaskButtonClick);
+    connect(ui->chkSavePwd, &QCheckBox::clicked, this, &TTabGeneral::chkSavePwdClick);
+
+    SetFieldColour(ui->txtAppName, kFieldGrey);
+    SetFieldColour(ui->txtAppVersion, kFieldGrey);
+    SetFieldColour(ui->txtUserPwd, kFieldGrey);
+    SetFieldColour(ui->cboTimeZone, ButtonFaceColour());
+    fillTimeZones();
+}
+
+TTabGeneral::~TTabGeneral() = default;
+
+void TTabGeneral::fillTimeZones() {
+    ui->cboTimeZone->clear();
+    const auto& zones = SystemTimeZones();
+    for (size_t i = 0; i < zones.size(); ++i)
+        ui->cboTimeZone->addItem(QString::fromStdString(zones[i].displayName),
+                                 static_cast<int>(i));
+}
+
+void TTabGeneral::customizeForProduct(const TProductTabs& row) {
+    ui->lblMask->setVisible(row.showMask);
+    ui->txtPwdMask->setVisible(row.showMask);
+}
+
+void TTabGeneral::setApplication(const QString& name, const QString& version) {
+    ui->txtAppName->setText(name);
+    ui->txtAppVersion->setText(version);
+}
+
+QWidget* TTabGeneral::passwordField() const {
+    return ui->txtUserPwd;
+}
+
+void TTabGeneral::chkSavePwdClick() {
+    const bool on = ui->chkSavePwd->isChecked();
+    ui->txtUserPwd->setEnabled(on);
+    if (on) {
+        SetFieldColour(ui->txtUserPwd, WindowColour());
+        ui->txtUserPwd->setFocusPolicy(Qt::StrongFocus);
+        if (ui->txtUserPwd->isVisible()) ui->txtUserPwd->setFocus();
+    } else {
+        ui->txtUserPwd->setFocusPolicy(Qt::NoFocus);
+        SetFieldColour(ui->txtUserPwd, kFieldGrey);
+        ui->txtUserPwd->clear();
+    }
+}
+
+void TTabGeneral::txtPwdMaskButtonClick() {
+    TfrmZelPwdMaskDef dialog(&frame());
+    ui->txtPwdMask->setText(EditPasswordMask(dialog, ui->txtPwdMask->text()));
+}
+
+void TTabGeneral::selectTimeZone(const std::optional<TTimeZoneInformation>& zone) {
+    QComboBox* box = ui->cboTimeZone;
+    if (extraZone_) {
+        box->removeItem(box->findData(-1));
+        extraZone_.reset();
+    }
+    if (!zone) {
+        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+        return;
+    }
+    const std::string name = zone->standardName();
+    const auto& zones = SystemTimeZones();
+    for (size_t i = 0; i < zones.size(); ++i)
+        if (SameTextAscii(zones[i].info.standardName(), name)) {
+            box->setCurrentIndex(static_cast<int>(i));
+            return;
+        }
+    // A machine zone the list does not know: show and keep that zone rather than another one.
+    extraZone_ = zone;
+    box->addItem(utcOffsetName(*zone), -1);
+    box->setCurrentIndex(box->count() - 1);
+}
+
+void TTabGeneral::loadFrom(const TSessionRecord& r) {
+    ui->txtComments->setText(QString::fromStdString(r.Comment_Remarks));
+    ui->cbConfirmOnExit->setChecked(r.ConfirmOnExit);
+    ui->txtSessUserId->setText(QString::fromStdString(r.User));
+    ui->chkSavePwd->setChecked(r.PasswordStored);
+    chkSavePwdClick();
+    ui->txtUserPwd->setText(r.PasswordStored ? QString::fromStdString(r.Password) : QString());
+    ui->txtPwdMask->setText(QString::fromStdString(r.PasswordMask));
+    selectTimeZone(r.TimeZone);
+}
+
+void TTabGeneral::storeTo(TSessionRecord& r) const {
+    r.Comment_Remarks = ui->txtComments->text().toStdString();
+    r.ConfirmOnExit = ui->cbConfirmOnExit->isChecked();
+    r.User = ui->txtSessUserId->text().toStdString();
+    r.PasswordStored = ui->chkSavePwd->isChecked();
+    r.Password = ui->txtUserPwd->text().toStdString();
+    r.PasswordMask = ui->txtPwdMask->text().toStdString();
+    const int index = ui->cboTimeZone->currentData().isValid()
+                          ? ui->cboTimeZone->currentData().toInt()
+                          : -2;
+    const auto& zones = SystemTimeZones();
+    if (index == -1 && extraZone_)
+        r.TimeZone = extraZone_;
+    else if (index >= 0 && index < static_cast<int>(zones.size()))
+        r.TimeZone = zones[static_cast<size_t>(index)].info;
+    else
+        r.TimeZone.reset();
+}
+
+}  // namespace zel

@@ -1,0 +1,371 @@
+// The frame knows the tabs only through TConfigTab: it builds the ones that exist, shows those
+// the product table names, and runs their OK checks in the fixed order below. Everything a tab
+// shows is read and written in one go through the session record, so the frame never touches a
+// registry value itself.
+#include "properties/qt/TfrmConfigure.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/AppPaths.h"
+#include "app/UpgradeSessions.h"
+#include "store/MakerRootKey.h"
+#include "forms/StandardErrorReport.h"
+#include "properties/ProductTabs.h"
+#include "properties/qt/ModalRunner.h"
+#include "properties/qt/TConfigTab.h"
+#include "properties/qt/TConfigTabs.h"
+#include "properties/qt/TTabGeneral.h"
+#include "properties/qt/TTabTcpIp.h"
+#include "app/ProgramSettings.h"
+#include "store/RegistryRoutines.h"
+#include "store/StringUtils.h"
+#include "store/TIni.h"
+#include "transfer/Mail.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kClientWidth = 540;
+constexpr int kClientHeight = 354;
+
+// The order of the OK checks: server, address and family; the owner id; the MAPI recipient; the
+// collector. It is not the order of the pages.
+constexpr TSessionTab kCheckOrder[] = {TSessionTab::TcpIp, TSessionTab::DefaultSubvolume,
+                                       TSessionTab::Email, TSessionTab::Spooler};
+
+constexpr TProductTabs kNoProduct{};
+
+void errorBox(const std::string& text) {
+    uiServices().messageBox("Error", text, MsgIcon::error, MsgButtons::ok);
+}
+
+}  // namespace
+
+TfrmConfigure::TfrmConfigure(QWidget* owner) : TZelCtxForm(owner) {
+    setObjectName(QStringLiteral("frmConfigure"));
+    setWindowTitle(QStringLiteral("Properties"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    FormCreate();
+}
+
+TfrmConfigure::~TfrmConfigure() {
+    // The dialog's own settings object closes its key before the form goes; the hint handler
+    // needs no restoring: status tips of this window never left it.
+    if (ini_) ini_->CloseKey();
+    ini_.reset();
+}
+
+void TfrmConfigure::FormCreate() {
+    pgcConfig = new QTabWidget(this);
+    pgcConfig->setObjectName(QStringLiteral("pgcConfig"));
+    pgcConfig->tabBar()->setMouseTracking(true);  // hot-tracking
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdOk->setToolTip(QStringLiteral("Save & Exit"));
+    cmdOk->setStatusTip(QStringLiteral("Save the current session settings and exit"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdCancel->setToolTip(QStringLiteral("Close & Exit"));
+    cmdCancel->setStatusTip(QStringLiteral("Exit without saving changes to the current session"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pgcConfig, 1);
+    layout->addLayout(buttons);
+
+    for (const TTabSheetInfo& sheet : TabSheets()) {
+        const auto i = static_cast<size_t>(sheet.tab);
+        helpContexts_[i] = sheet.helpContext;
+        pageIndex_[i] = -1;
+        TConfigTabFactory create = ConfigTabFactory(sheet.tab);
+        if (!create) continue;
+        TConfigTab* page = create(*this, pgcConfig);
+        page->setObjectName(QString::fromUtf8(sheet.name.data(), qsizetype(sheet.name.size())));
+        tabs_[i] = page;
+        pageIndex_[i] = pgcConfig->addTab(
+            page, QString::fromUtf8(sheet.caption.data(), qsizetype(sheet.caption.size())));
+    }
+    connect(pgcConfig, &QTabWidget::currentChanged, this, &TfrmConfigure::pgcConfigChange);
+    connect(cmdOk, &QPushButton::clicked, this, &TfrmConfigure::cmdOkClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &TfrmConfigure::cmdCancelClick);
+
+    ini_ = std::make_unique<TIni>(reg::Hive::current());
+    productId_.clear();
+
+    dlgOpen.filter = "Sounds (*.wav)|*.wav";
+    dlgOpen.hideReadOnly = true;
+    dlgOpen.pathMustExist = true;
+    dlgOpen.fileMustExist = true;
+
+    // Fixed size: 540 x 354, or the laid-out size where the platform's fonts need more, so that no
+    // caption is cut. It is taken while every page still counts (a hidden tab's page does not).
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(kClientWidth, hint.width()), std::max(kClientHeight, hint.height()));
+    for (int index : pageIndex_)
+        if (index >= 0) pgcConfig->setTabVisible(index, false);
+}
+
+TConfigTab* TfrmConfigure::tab(TSessionTab which) const {
+    return tabs_[static_cast<size_t>(which)];
+}
+
+bool TfrmConfigure::isTabVisible(TSessionTab which) const {
+    const int index = pageIndex_[static_cast<size_t>(which)];
+    return index >= 0 && pgcConfig->isTabVisible(index);
+}
+
+TSessionTabs TfrmConfigure::visibleTabs() const {
+    TSessionTabs shown;
+    for (const TTabSheetInfo& sheet : TabSheets())
+        if (isTabVisible(sheet.tab)) shown.add(sheet.tab);
+    return shown;
+}
+
+void TfrmConfigure::showTab(TSessionTab which) {
+    if (isTabVisible(which)) pgcConfig->setCurrentIndex(pageIndex_[static_cast<size_t>(which)]);
+}
+
+int TfrmConfigure::sheetHelpContext(TSessionTab which) const {
+    return helpContexts_[static_cast<size_t>(which)];
+}
+
+bool TfrmConfigure::openSession(const TSessionLocator& locator) {
+    locator_ = locator;
+    if (locator_.internalName().empty() || locator_.productVersion().empty() ||
+        locator_.sessionName().empty())
+        return false;
+    const std::shared_ptr<reg::Hive> hive = reg::Hive::current();
+    UpgradeSessions(locator_, hive);
+
+    const std::string product = locator_.productKey();
+    const std::string version = locator_.versionKey();
+    if (auto* general = static_cast<TTabGeneral*>(tab(TSessionTab::General)))
+        general->setApplication(QString::fromStdString(product), QString::fromStdString(version));
+    const std::string sessionsPath =
+        std::string(kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
+    const std::string session = locator_.sessionName();
+    setWindowTitle(QString::fromStdString(session) + QStringLiteral(" Properties"));
+
+    ini_->SetSection(session);
+    ini_->OpenKey(sessionsPath, true);
+    productId_ = UpperAscii(Trim(product));
+    InitSessionDefaults(*ini_, session);
+
+    TIni* settings = ProgramSettings();
+    if (!settings) throw std::logic_error("The program settings are not open");
+    settings->CloseKey();
+    settings->SetSection(session);
+    settings->OpenKey(sessionsPath, true);
+
+    customizeForProduct(productId_);
+    readSession(session);
+    return true;
+}
+
+void TfrmConfigure::customizeForProduct(const std::string& productId) {
+    // The "Internet Email" group: the machine's mail clients and its default one.
+    defaultMailClient_.clear();
+    const bool mapi = mapiInstalled();
+    std::vector<std::string> clients;
+    if (mapi) {
+        listMailClients(clients);
+        defaultMailClient(defaultMailClient_, false);
+    }
+    if (auto* tcp = static_cast<TTabTcpIp*>(tab(TSessionTab::TcpIp)))
+        tcp->fillProviders(mapi, clients, defaultMailClient_);
+
+    const TProductTabs* row = FindProductTabs(productId);
+    const TProductTabs& r = row ? *row : kNoProduct;
+    for (const TTabSheetInfo& sheet : TabSheets()) {
+        const int index = pageIndex_[static_cast<size_t>(sheet.tab)];
+        if (index >= 0) pgcConfig->setTabVisible(index, r.tabs.has(sheet.tab));
+    }
+    for (TConfigTab* t : tabs_)
+        if (t) t->customizeForProduct(r);
+    showTab(TSessionTab::General);
+    pgcConfigChange(pgcConfig->currentIndex());
+}
+
+void TfrmConfigure::readSession(const std::string& sessionName) {
+    TReadOptions options;
+    options.mapiInstalled = mapiInstalled();
+    options.programFolder = ProgramDirectory();
+    record_ = zel::readSession(*ini_, *ProgramSettings(), sessionName, options);
+    for (TConfigTab* t : tabs_)
+        if (t) t->loadFrom(record_);
+}
+
+TSessionRecord TfrmConfigure::recordFromControls() const {
+    // Values of tabs that are not built pass through as they were read.
+    TSessionRecord r = record_;
+    for (TConfigTab* t : tabs_)
+        if (t) t->storeTo(r);
+    r.MailProviderAtOpen = defaultMailClient_;
+    // The provider box is on the TCP / IP page: a box the user cannot see changes nothing.
+    if (!isTabVisible(TSessionTab::TcpIp)) r.MailProvider = defaultMailClient_;
+    return r;
+}
+
+TWriteResult TfrmConfigure::writeSession(const std::string& sessionName) {
+    const TSessionRecord r = recordFromControls();
+    // The writer skips the values of the tabs the product does not show; tabs of the product
+    // that are not built yet write back what was read.
+    const TWriteResult result =
+        zel::writeSession(*ini_, *ProgramSettings(), sessionName, r,
+                          ProductSessionTabs(productId_), [](const std::string& name) {
+                              std::string client = name;
+                              defaultMailClient(client, true);
+                          });
+    if (result.status != TWriteResult::Status::passwordRefused) record_ = r;
+    return result;
+}
+
+void TfrmConfigure::trimEdits() {
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (edit->metaObject() != &QLineEdit::staticMetaObject) continue;
+        if (edit->property("zelComboEdit").toBool()) continue;
+        QWidget* owner = edit->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(owner) || qobject_cast<QComboBox*>(owner)) continue;
+        const QString trimmed = edit->text().trimmed();
+        if (trimmed != edit->text()) edit->setText(trimmed);
+    }
+}
+
+void TfrmConfigure::showFailure(TConfigTab& page, QWidget* focus) {
+    showTab(page.tab());
+    if (focus && focus->isVisible()) focus->setFocus();
+}
+
+void TfrmConfigure::cmdOkClick() {
+    trimEdits();
+    bool failed = false;
+    for (TSessionTab which : kCheckOrder) {
+        TConfigTab* page = tab(which);
+        if (!page || !isTabVisible(which)) continue;
+        std::optional<TOkFailure> failure = page->okCheck();
+        if (!failure) continue;
+        failed = true;
+        showFailure(*page, failure->focus);
+        if (failure->kind == TOkFailure::Kind::standardReport) {
+            ShowStandardErrorReport(failure->message);
+            return;
+        }
+        errorBox(failure->message);
+        if (failure->kind == TOkFailure::Kind::stop) return;
+    }
+    if (failed) return;
+
+    try {
+        const TWriteResult result = writeSession(locator_.sessionName());
+        switch (result.status) {
+            case TWriteResult::Status::written:
+                break;
+            case TWriteResult::Status::passwordRefused:
+                if (auto* general = static_cast<TTabGeneral*>(tab(TSessionTab::General));
+                    general && isTabVisible(TSessionTab::General))
+                    showFailure(*general, general->passwordField());
+                errorBox(result.message);
+                return;
+            case TWriteResult::Status::mailClientRefused:
+                errorBox(
+                    "E-Mail Provider Error:\r\nUnable to set E-Mail Provider registry key. Make "
+                    "sure you have Administrator rights.");
+                break;
+        }
+    } catch (const std::exception& error) {
+        // The write was rolled back: the session is as it was, and the dialog stays open.
+        ShowStandardErrorReport(error);
+        return;
+    }
+    accept();
+}
+
+void TfrmConfigure::cmdCancelClick() {
+    reject();
+}
+
+void TfrmConfigure::pgcConfigChange(int index) {
+    pgcHelpContext_ = 0;
+    for (const TTabSheetInfo& sheet : TabSheets())
+        if (pageIndex_[static_cast<size_t>(sheet.tab)] == index && index >= 0)
+            pgcHelpContext_ = helpContexts_[static_cast<size_t>(sheet.tab)];
+}
+
+void TfrmConfigure::ZelCtxFormShow() {
+    const QString dir = QString::fromStdString(ProgramDirectory());
+    if (dir.isEmpty() || QFileInfo::exists(dir + QStringLiteral("Vistra.hlp")) ||
+        !QFileInfo::exists(dir + QStringLiteral("Bastione.hlp")))
+        return;
+    helpFile_ = QStringLiteral("Bastione.hlp");
+    helpContext_ = 118;
+    helpContexts_.fill(118);
+    pgcConfigChange(pgcConfig->currentIndex());
+}
+
+void TfrmConfigure::showEvent(QShowEvent* e) {
+    TZelCtxForm::showEvent(e);
+    ZelCtxFormShow();
+}
+
+bool TfrmConfigure::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) return myOnHint(e);
+    return TZelCtxForm::event(e);
+}
+
+bool TfrmConfigure::myOnHint(QEvent* e) {
+    // Hints of the dialog's controls are shown as tool tips only; nothing else shows them.
+    e->accept();
+    return true;
+}
+
+bool TfrmConfigure::isValidOwnerId(const QString& text) {
+    if (text.trimmed().isEmpty()) return true;
+    if (text.compare(QStringLiteral("newgroup,newmember"), Qt::CaseInsensitive) == 0) return true;
+    QString id = text;
+    if (id.toLower().startsWith(QStringLiteral("newgroup"))) {
+        const qsizetype at = id.indexOf(QStringLiteral("newgroup"), 0, Qt::CaseInsensitive);
+        id.replace(at, 8, QStringLiteral("0"));
+    }
+    return IsValidUserId(id.toStdString());
+}
+
+TSessionPropertiesResult TfrmConfigure::listRow() const {
+    TSessionPropertiesResult row;
+    if (auto* e = findChild<QLineEdit*>(QStringLiteral("txtGateAddress")))
+        row.address = e->text().trimmed();
+    if (auto* s = findChild<QSpinBox*>(QStringLiteral("spnGatePort")))
+        row.port = QString::number(s->value());
+    if (auto* e = findChild<QLineEdit*>(QStringLiteral("txtServerProc")))
+        row.server = e->text().trimmed();
+    if (auto* e = findChild<QLineEdit*>(QStringLiteral("txtComments")))
+        row.comment = e->text().trimmed();
+    return row;
+}
+
+std::optional<TSessionPropertiesResult> OpenPropertiesDialog(const TSessionLocator& locator,
+                                                             QWidget* owner) {
+    TfrmConfigure dialog(owner);
+    if (!dialog.openSession(locator)) return std::nullopt;
+    if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.listRow();
+}
+
+}  // namespace zel

@@ -1,0 +1,47 @@
+// Renders every shown tab of the Properties dialog for sessions of the sample registry to PNG
+// files for a person to look at. Runs only when ZEL_SCREENSHOT_DIR names a folder.
+#include <QDir>
+#include <fstream>
+#include <sstream>
+
+#include "ConfigureFixture.h"
+#include "platform/qt/ImageLibrary.h"
+#include "properties/qt/TfrmZelPwdMaskDef.h"
+#include "transfer/RegFileImport.h"
+
+using namespace zeltest;
+
+TEST_F(ConfigureTest, Screenshots) {
+    const QString out = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR to render screenshots";
+    QDir().mkpath(out);
+    zel::ImageLibrary::instance().load(QStringLiteral(ZEL_BINARY_DIR "/zelimg.dll"));
+    std::ifstream in(ZEL_SOURCE_DIR "/samples/demo.reg", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    zel::importRegFile(hive, bytes.str(), false);
+    mail.installed = true;
+    mail.clients = {"Thunderbird", "Evolution"};
+    mail.defaultClient = "Thunderbird";
+
+    struct S {
+        const char* product;
+        const char* version;
+        const char* session;
+    } sessions[] = {{"QMV", "3.1.0", "Production"}, {"BASTIONE", "2.0.0", "Security"}};
+    for (const S& s : sessions) {
+        open(s.product, s.version, s.session);
+        for (int i = 0; i < dialog->pgcConfig->count(); ++i) {
+            if (!dialog->pgcConfig->isTabVisible(i)) continue;
+            dialog->pgcConfig->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            dialog->grab().save(out + "/properties_" + s.product + "_" +
+                                dialog->pgcConfig->widget(i)->objectName() + ".png");
+        }
+    }
+    zel::TfrmZelPwdMaskDef mask;
+    mask.loadMask("CVCVCN");
+    mask.show();
+    QCoreApplication::processEvents();
+    mask.grab().save(out + "/password_mask.png");
+}
