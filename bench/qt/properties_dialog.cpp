@@ -19,8 +19,22 @@
 #include "platform/registry/Registry.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
+#include "transfer/Mail.h"
 
 namespace {
+
+// No mail system: the machine's own would start xdg-mime processes on every opening.
+class NoMail : public zel::mapi::IMapiBackend {
+  public:
+    bool mapiInstalled() override { return false; }
+    bool defaultMapiProfile(std::string&) override { return false; }
+    bool listMailClients(std::vector<std::string>&) override { return false; }
+    bool readDefaultMailClient(std::string&) override { return false; }
+    bool writeDefaultMailClient(const std::string&) override { return false; }
+    bool loadLibrary() override { return false; }
+    void lookup(const std::string&, zel::mapi::MapiFunctionTable&) override {}
+};
+NoMail g_noMail;
 
 constexpr int kOtherSessions = 2000;
 std::filesystem::path g_dir;
@@ -103,6 +117,7 @@ int main(int argc, char** argv) {
     own.setProductVersion("3.1.0.1");
     zel::SetOwnVersionInfo(own);
     buildHive();
+    if (!qEnvironmentVariableIsSet("ZEL_BENCH_REAL_MAIL")) zel::setMapiBackend(&g_noMail);
     zel::LoadSystemTimeZones();
     zel::CreateProgramSettings(zel::reg::Hive::current());
     benchmark::Initialize(&argc, argv);
