@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-ZEL_BUILD_DIR=${ZEL_BENCH_DIR:-$root/build-release} "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
+# A measurement, not a gate: GCC 12 reports false -Wrestrict warnings at -O3, so they stay warnings.
+ZEL_BUILD_DIR=${ZEL_BENCH_DIR:-$root/build-release} "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF -DZEL_WERROR=OFF
 export QT_QPA_PLATFORM=offscreen
 for b in "${ZEL_BENCH_DIR:-$root/build-release}"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
