@@ -398,8 +398,27 @@ std::string foldName(std::string_view name) {
     return fold(name);
 }
 
+// The same rule as fold(), compared byte by byte without building the folded copies: callers
+// look names up in tables many times per value, and the copies cost more than the comparison.
+// fold() keeps the length, and a byte is 0xC3 after folding only when it was 0xC3 before, so while
+// the folded prefixes agree both names are in the same state (after a lead byte 0xC3 or not).
 bool namesEqual(std::string_view a, std::string_view b) {
-    return fold(a) == fold(b);
+    if (a.size() != b.size()) return false;
+    auto ascii = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    auto latin = [](unsigned char d) { return d >= 0xA0 && d <= 0xBE && d != 0xB7 ? d - 0x20 : d; };
+    bool afterLead = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (afterLead) {
+            if (latin(ca) != latin(cb)) return false;
+            afterLead = false;
+        } else {
+            if (ascii(ca) != ascii(cb)) return false;
+            afterLead = ca == 0xC3 && i + 1 < a.size();
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -288,6 +288,30 @@ TEST(RegistryPath, SplitAndJoin) {
     EXPECT_FALSE(namesEqual("Session", "Sessions"));
 }
 
+// Names compare as the hive stores them: the comparison must agree with how a key is found.
+TEST_F(RegistryTest, NameComparisonAgreesWithTheHive) {
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"Z\xC3\xBCrich", "Z\xC3\x9CRICH"}, {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+        {"\xC3\xB7", "\xC3\x97"},          {"\xC3" "a", "\xC3" "A"},
+        {"a\xC3", "A\xC3"},                 {"\xC3\xC3\xA4", "\xC3\xC3\x84"},
+        {"Max_Msg", "max_msg"},             {"x", "y"},
+        {"\xC3\xBF", "\xC3\x9F"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const std::string parent = "Names" + std::to_string(n++) + "\\";
+        RegKey::create(hive, parent + c.a);
+        const bool sameKey = RegKey::open(hive, parent + c.b).has_value();
+        EXPECT_EQ(namesEqual(c.a, c.b), sameKey);
+        EXPECT_EQ(namesEqual(c.b, c.a), sameKey);
+    }
+}
+
 TEST_F(RegistryTest, SubkeysWithValuesReadsEverySubkeyInOnePass) {
     auto sessions = RegKey::create(hive, "V\\Sessions");
     sessions.createSubkey("beta").setString("Server", "$B");
