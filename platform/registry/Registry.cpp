@@ -321,18 +321,31 @@ struct Hive::Impl {
             ++readDepth;
             return;
         }
-        exec("BEGIN DEFERRED");
+        // Cached statements: every export and listing opens one of these, and parsing the
+        // four statements anew each time cost as much as the reads inside.
+        { Stmt(*this, "BEGIN DEFERRED").step(); }
         readOwnsTransaction = true;
         ++readDepth;
-        sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
+        try {
+            Stmt(*this, "PRAGMA query_only=ON").step();
+        } catch (const RegistryError&) {
+            // Only a guard against writes by mistake; the snapshot itself is open.
+        }
     }
     void endRead() noexcept {
         if (--readDepth > 0 || !readOwnsTransaction) return;
         readOwnsTransaction = false;
-        sqlite3_exec(db, "PRAGMA query_only=OFF", nullptr, nullptr, nullptr);
         // Nothing was written: ending it only releases the snapshot, and cannot fail for lack of
         // a lock.
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        try {
+            Stmt(*this, "PRAGMA query_only=OFF").step();
+        } catch (const RegistryError&) {
+        }
+        try {
+            Stmt(*this, "COMMIT").step();
+        } catch (const RegistryError&) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
 
     void copyValues(int64_t from, int64_t to) {
