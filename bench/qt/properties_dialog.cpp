@@ -19,22 +19,13 @@
 #include "platform/registry/Registry.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
+#include "platform/mapi/NoMailBackend.h"
 #include "transfer/Mail.h"
 
 namespace {
 
 // No mail system: the machine's own would start xdg-mime processes on every opening.
-class NoMail : public zel::mapi::IMapiBackend {
-  public:
-    bool mapiInstalled() override { return false; }
-    bool defaultMapiProfile(std::string&) override { return false; }
-    bool listMailClients(std::vector<std::string>&) override { return false; }
-    bool readDefaultMailClient(std::string&) override { return false; }
-    bool writeDefaultMailClient(const std::string&) override { return false; }
-    bool loadLibrary() override { return false; }
-    void lookup(const std::string&, zel::mapi::MapiFunctionTable&) override {}
-};
-NoMail g_noMail;
+zel::mapi::NoMailBackend g_noMail;
 
 constexpr int kOtherSessions = 2000;
 std::filesystem::path g_dir;

@@ -26,7 +26,7 @@
 #include "explorer/TZelNodeProduct.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
-#include "platform/mapi/SimpleMapi.h"
+#include "platform/mapi/NoMailBackend.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/registry/Registry.h"
 #include "store/MakerRootKey.h"
@@ -37,18 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zel;
-
-// No mail client: the shots must not depend on the machine's.
-class NoMail final : public mapi::IMapiBackend {
-  public:
-    bool mapiInstalled() override { return false; }
-    bool defaultMapiProfile(std::string&) override { return false; }
-    bool listMailClients(std::vector<std::string>&) override { return false; }
-    bool readDefaultMailClient(std::string&) override { return false; }
-    bool writeDefaultMailClient(const std::string&) override { return false; }
-    bool loadLibrary() override { return false; }
-    void lookup(const std::string&, mapi::MapiFunctionTable&) override {}
-};
 
 class TempFolder {
   public:
@@ -215,7 +203,7 @@ int main(int argc, char** argv) {
         auto hive = reg::Hive::open(registry);
         reg::Hive::setCurrent(hive);
         if (argc == 2) prepare(hive);
-        NoMail noMail;
+        mapi::NoMailBackend noMail;  // the shots must not depend on the machine's mail client
         setMapiBackend(&noMail);
         TSessionLocator own;
         own.setInternalName("zelSetupDesk");

@@ -30,18 +30,8 @@ const char* const kSessionFile =
     "[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\Imported]\r\n"
     "\"Host_IP_Addr\"=\"10.1.1.1\"\r\n";
 
-std::string bytesOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-mode_t modeOf(const std::string& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return 0;
-    return st.st_mode & 0777;
-}
+using zeltest::fileMode;
+using zeltest::readFile;
 
 struct Outcome {
     int status = -1;
@@ -91,7 +81,7 @@ TEST_F(RegistryFaultsTest, ReadOnlyRegistryIsListedAndExported) {
         ::chown(folder.c_str(), 65534, 65534);
     }
     ::chmod(registry.c_str(), 0444);
-    const std::string before = bytesOf(registry);
+    const std::string before = readFile(registry);
 
     const struct {
         std::vector<std::string> args;
@@ -108,7 +98,7 @@ TEST_F(RegistryFaultsTest, ReadOnlyRegistryIsListedAndExported) {
     Outcome refused = run({"import", write("s.reg", kSessionFile)}, options);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("cannot be written"), std::string::npos) << refused.output;
-    EXPECT_EQ(bytesOf(registry), before);
+    EXPECT_EQ(readFile(registry), before);
 }
 
 // Commands refused at the registry's door: status, message, and the file as it was.
@@ -140,11 +130,11 @@ TEST_F(RegistryFaultsTest, RefusedRegistriesStayAsTheyWere) {
         SCOPED_TRACE(c.what);
         fs::remove(registry);
         c.prepare();
-        const std::string before = bytesOf(registry);
+        const std::string before = readFile(registry);
         Outcome o = run(c.args);
         EXPECT_EQ(o.status, 1) << o.output;
         EXPECT_NE(o.output.find(c.message), std::string::npos) << o.output;
-        EXPECT_EQ(bytesOf(registry), before);
+        EXPECT_EQ(readFile(registry), before);
         EXPECT_FALSE(fs::exists(registry + "-wal"));  // not switched to WAL before the refusal
     }
 }
@@ -183,7 +173,7 @@ TEST_F(RegistryFaultsTest, LinkedRegistryIsFollowedAndFilesArePrivate) {
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((real + suffix).c_str(), 0666);
     o = run({"list", "QMV", "3.1.0"});
     EXPECT_EQ(o.status, 0) << o.output;
-    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(real + suffix), 0600u) << suffix;
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(fileMode(real + suffix), 0600u) << suffix;
 
     // An export that carries logon values is private, also when it replaces a readable file.
     RegKey::create(window, "\\Software\\Veltrane Systems Inc.").setDword("ExportLogonInfo", 1);
@@ -193,7 +183,7 @@ TEST_F(RegistryFaultsTest, LinkedRegistryIsFollowedAndFilesArePrivate) {
     const std::string partial = write(".Prod.reg.kIlLd9", "half an exp");
     o = run({"export", "QMV", "3.1.0", "Prod", "-o", exported});
     EXPECT_EQ(o.status, 0) << o.output;
-    EXPECT_EQ(modeOf(exported), 0600u);
+    EXPECT_EQ(fileMode(exported), 0600u);
     EXPECT_FALSE(fs::exists(partial));
 }
 
@@ -217,7 +207,7 @@ TEST_F(RegistryFaultsTest, ImportUsesNoTemporaryFolderUnlessADryRunNeedsOne) {
 // Input refused by its size (or kind) before it is read.
 TEST_F(RegistryFaultsTest, InputFilesAreRefusedBeforeTheyAreRead) {
     makeRegistry(registry);
-    const std::string before = bytesOf(registry);
+    const std::string before = readFile(registry);
     const std::string large = dir.file("large.reg");
     std::ofstream(large).close();
     fs::resize_file(large, 300u << 20);  // sparse
@@ -235,7 +225,7 @@ TEST_F(RegistryFaultsTest, InputFilesAreRefusedBeforeTheyAreRead) {
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.output.find(c.message), std::string::npos) << o.output;
     }
-    EXPECT_EQ(bytesOf(registry), before);
+    EXPECT_EQ(readFile(registry), before);
 }
 
 }  // namespace

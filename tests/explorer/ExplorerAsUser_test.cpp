@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TempDir.h"
 #include "ExplorerFixture.h"
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TToolBarOptions.h"
@@ -34,12 +35,7 @@ struct RecordingHelpViewer final : zel::help::IHelpViewer {
     }
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeltest::readFile;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "support/TempDir.h"
 #include "ExplorerFixture.h"
 #include "explorer/TZelNodeSession.h"
 #include "transfer/qt/TZelSessionMimeData.h"
@@ -27,12 +28,7 @@ std::vector<ValueRow> rows(const std::vector<reg::RegValue>& values) {
     return out;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeltest::readFile;
 
 // Sets an environment variable for the life of the object.
 class EnvOverride {

@@ -22,12 +22,7 @@ void writeFile(const std::string& path, const std::string& text, bool executable
     if (executable) ::chmod(path.c_str(), 0700);
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeltest::readFile;
 
 // Fake xdg-utils in a temporary folder: xdg-email writes its argv (NUL-separated) and a copy of
 // the attached file's content; xdg-mime keeps the default handler in a file.

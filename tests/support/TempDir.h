@@ -20,4 +20,9 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+// The permission bits (mode & 0777) of a file; 0 when it does not exist.
+unsigned fileMode(const std::string& path);
+
 }  // namespace zeltest

@@ -45,12 +45,7 @@ class ZelsessionFixture : public ::testing::Test {
         return {status, out.str(), err.str()};
     }
     // The whole content of a file ("" when it cannot be read).
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string readFile(const std::string& path) { return zeltest::readFile(path); }
     // Writes a file into the test's folder and gives its path.
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(dir.file(name), std::ios::binary) << text;

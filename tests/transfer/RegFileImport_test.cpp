@@ -16,12 +16,7 @@ using zel::reg::RegKey;
 const std::string kRoot = "\\Software\\Veltrane Systems Inc.";
 const std::string kFileRoot = "HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeltest::readFile;
 
 std::vector<std::string> describe(const std::vector<zel::RegFileChange>& changes) {
     std::vector<std::string> out;

@@ -19,12 +19,7 @@ using zel::reg::RegKey;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeltest::readFile;
 
 class RegistryExportTest : public ::testing::Test {
   protected:

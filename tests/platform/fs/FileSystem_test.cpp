@@ -18,18 +18,8 @@ using namespace zel::platform;
 
 namespace {
 
-std::string readBack(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-mode_t modeOf(const std::string& file) {
-    struct stat st {};
-    ::stat(file.c_str(), &st);
-    return st.st_mode & 0777;
-}
+using zeltest::fileMode;
+using zeltest::readFile;
 
 std::vector<std::string> namesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
@@ -43,20 +33,20 @@ TEST(FileSystem, ReplaceFileKeepsOrSetsPermissionsAndFollowsLinks) {
     const std::string file = dir.file("Prod.reg");
     const mode_t mask = ::umask(022);
     replaceFile(file, "one", FileAccess::shared);
-    EXPECT_EQ(modeOf(file), 0644u);
+    EXPECT_EQ(fileMode(file), 0644u);
     ::chmod(file.c_str(), 0664);
     replaceFile(file, "two", FileAccess::shared);
-    EXPECT_EQ(modeOf(file), 0664u);  // a replaced file keeps its permissions
+    EXPECT_EQ(fileMode(file), 0664u);  // a replaced file keeps its permissions
     replaceFile(file, "three", FileAccess::privateFile);
-    EXPECT_EQ(modeOf(file), 0600u);  // a private one is private also when it replaces
+    EXPECT_EQ(fileMode(file), 0600u);  // a private one is private also when it replaces
     ::umask(mask);
-    EXPECT_EQ(readBack(file), "three");
+    EXPECT_EQ(readFile(file), "three");
 
     const std::string link = dir.file("link.reg");
     std::filesystem::create_symlink(file, link);
     replaceFile(link, "through the link", FileAccess::shared);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(readBack(file), "through the link");
+    EXPECT_EQ(readFile(file), "through the link");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Prod.reg", "link.reg"}));
 
     try {
@@ -95,13 +85,13 @@ TEST(FileSystem, PrivateTemporaryFilesAndFolders) {
     const std::string a = createPrivateTempFile(dir.path().string(), "zel");
     const std::string b = createPrivateTempFile(dir.path().string(), "zel");
     EXPECT_NE(a, b);
-    EXPECT_EQ(modeOf(a), 0600u);
+    EXPECT_EQ(fileMode(a), 0600u);
     EXPECT_EQ(std::filesystem::path(a).filename().string().size(), 9u);
     EXPECT_THROW(createPrivateTempFile(dir.file("missing"), "zel"), FileError);
 
     const std::string folder = dir.file("sub");
     EXPECT_TRUE(createPrivateFolder(folder));
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(fileMode(folder), 0700u);
     EXPECT_FALSE(createPrivateFolder(folder));  // exists already
 
     EXPECT_TRUE(canCreateFileIn(dir.path().string()));
@@ -109,11 +99,11 @@ TEST(FileSystem, PrivateTemporaryFilesAndFolders) {
     EXPECT_FALSE(canCreateFileIn("/proc"));
     std::ofstream(dir.file("chk.tmp")) << "planted";
     EXPECT_FALSE(canCreateFileIn(dir.path().string()));  // never opens what is there
-    EXPECT_EQ(readBack(dir.file("chk.tmp")), "planted");
+    EXPECT_EQ(readFile(dir.file("chk.tmp")), "planted");
 
     ::chmod(a.c_str(), 0666);
     EXPECT_TRUE(makePrivate(a));
-    EXPECT_EQ(modeOf(a), 0600u);
+    EXPECT_EQ(fileMode(a), 0600u);
     EXPECT_FALSE(makePrivate(dir.file("missing")));
 }
 
