@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -234,6 +236,12 @@ struct Hive::Impl {
             return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
         }
         bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+        // Text or blob without a copy, valid until the next step.
+        std::string_view view(int col) const {
+            const void* p = sqlite3_column_blob(st_, col);
+            const auto n = static_cast<size_t>(sqlite3_column_bytes(st_, col));
+            return p ? std::string_view(static_cast<const char*>(p), n) : std::string_view();
+        }
 
       private:
         Impl& impl_;
@@ -438,15 +446,22 @@ bool namesEqual(std::string_view a, std::string_view b) {
 // RegValue
 
 std::string RegValue::text() const {
-    size_t n = 0;
-    while (n < data.size() && data[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(data.data()), n);
+    return RegValueView{type, {reinterpret_cast<const char*>(data.data()), data.size()}}.text();
 }
 
 std::optional<uint32_t> RegValue::dword() const {
+    return RegValueView{type, {reinterpret_cast<const char*>(data.data()), data.size()}}.dword();
+}
+
+std::string RegValueView::text() const {
+    return std::string(data.substr(0, std::min(data.find('\0'), data.size())));
+}
+
+std::optional<uint32_t> RegValueView::dword() const {
     if (type != regDword || data.size() != 4) return std::nullopt;
-    return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-           (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,6 +625,11 @@ bool Hive::readOnly() const {
 
 const std::string& Hive::fileName() const {
     return impl_->file;
+}
+
+int64_t Hive::dataVersion() {
+    Impl::Stmt st(*impl_, "PRAGMA data_version");
+    return st.step() ? st.integer(0) : 0;
 }
 
 void Hive::flush() {
@@ -876,6 +896,47 @@ std::vector<RegKey::SubkeyValues> RegKey::subkeysWithValues(
         out.back().values.push_back({st.text(2), static_cast<uint32_t>(st.integer(4)), st.blob(5)});
     }
     return out;
+}
+
+void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
+                          const std::function<void(std::string_view name,
+                                                   std::span<const RegValueView* const> values)>&
+                              visit) const {
+    constexpr size_t kMost = 8;
+    if (wanted.size() > kMost) throw std::invalid_argument("visitSubkeys: more than 8 names");
+    // One statement per number of names, each a join per name on the (key, fold) index, so that
+    // a subkey and all its wanted values come in one row.
+    static const std::array<std::string, kMost + 1> sql = [] {
+        std::array<std::string, kMost + 1> out;
+        for (size_t n = 0; n <= kMost; ++n) {
+            std::string cols = "SELECT k.name", joins;
+            for (size_t i = 1; i <= n; ++i) {
+                const std::string v = "v" + std::to_string(i);
+                cols += ", " + v + ".type, " + v + ".data";
+                joins += " LEFT JOIN vals " + v + " ON " + v + ".key = k.id AND " + v +
+                         ".fold = ?" + std::to_string(i + 1);
+            }
+            out[n] = cols + " FROM keys k" + joins + " WHERE k.parent = ?1 ORDER BY k.fold";
+        }
+        return out;
+    }();
+    Hive::Impl::Stmt st(hive_->impl(), sql[wanted.size()].c_str());
+    st.bind(1, id_);
+    for (size_t i = 0; i < wanted.size(); ++i) st.bind(static_cast<int>(i) + 2, fold(wanted[i]));
+    std::array<RegValueView, kMost> views;
+    std::array<const RegValueView*, kMost> present{};
+    while (st.step()) {
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const int col = 1 + 2 * static_cast<int>(i);
+            if (st.isNull(col)) {
+                present[i] = nullptr;
+                continue;
+            }
+            views[i] = {static_cast<uint32_t>(st.integer(col)), st.view(col + 1)};
+            present[i] = &views[i];
+        }
+        visit(st.view(0), std::span<const RegValueView* const>(present.data(), wanted.size()));
+    }
 }
 
 const RegValue* RegKey::SubkeyValues::find(std::string_view valueName) const {

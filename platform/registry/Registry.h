@@ -47,6 +47,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -99,6 +101,15 @@ struct RegValue {
     std::optional<uint32_t> dword() const;
 };
 
+// A stored value without a copy (valid only during the call that hands it out), with the same
+// readings as RegValue.
+struct RegValueView {
+    uint32_t type = regNone;
+    std::string_view data;
+    std::string text() const;
+    std::optional<uint32_t> dword() const;
+};
+
 // Counts and longest lengths of one key, as RegQueryInfoKey gives them. Name lengths count
 // characters (UTF-8 code points); data lengths count bytes of the stored data.
 struct KeyInfo {
@@ -133,6 +144,10 @@ class Hive : public std::enable_shared_from_this<Hive> {
     bool readOnly() const;
     // Forces everything committed so far to disk.
     void flush();
+    // A number that changes when another connection to the file (another program, or another
+    // Hive object on the same file) has committed a change since the last call; commits made
+    // through this object leave it alone. Costs one look at SQLite's shared memory.
+    int64_t dataVersion();
 
     // Path helpers on this hive.
     bool keyExists(std::string_view path);
@@ -223,6 +238,13 @@ class RegKey {
         const RegValue* find(std::string_view valueName) const;
     };
     std::vector<SubkeyValues> subkeysWithValues(const std::vector<std::string>& wanted = {}) const;
+    // The same read for at most 8 wanted names without building copies: `visit` gets every
+    // subkey in enumeration order with, per wanted name in order, its value or nullptr. The
+    // views are valid during the call only. More than 8 names raise std::invalid_argument.
+    void visitSubkeys(const std::vector<std::string>& wanted,
+                      const std::function<void(std::string_view name,
+                                               std::span<const RegValueView* const> values)>&
+                          visit) const;
 
     void setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data);
     void setString(std::string_view name, std::string_view text);        // REG_SZ
