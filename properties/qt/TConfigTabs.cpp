@@ -2,9 +2,11 @@
 // for each one's widget, so adding a tab is one line here and nothing in the frame.
 #include "properties/qt/TConfigTabs.h"
 
+#include "properties/qt/TTabBroadcast.h"
 #include "properties/qt/TTabEmail.h"
 #include "properties/qt/TTabGeneral.h"
 #include "properties/qt/TTabMemoryPool.h"
+#include "properties/qt/TTabOptions.h"
 #include "properties/qt/TTabSoundScheme.h"
 #include "properties/qt/TTabSpooler.h"
 #include "properties/qt/TTabTcpIp.h"
@@ -26,6 +28,8 @@ TConfigTabFactory ConfigTabFactory(TSessionTab tab) {
         case TSessionTab::MemoryPool: return &make<TTabMemoryPool>;
         case TSessionTab::Spooler: return &make<TTabSpooler>;
         case TSessionTab::SoundScheme: return &make<TTabSoundScheme>;
+        case TSessionTab::Options: return &make<TTabOptions>;
+        case TSessionTab::Broadcast: return &make<TTabBroadcast>;
         default: return {};
     }
 }

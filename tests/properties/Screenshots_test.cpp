@@ -30,7 +30,8 @@ TEST_F(ConfigureTest, Screenshots) {
         const char* session;
     } sessions[] = {{"QMV", "3.1.0", "Production"},
                     {"BELLWARD", "2.4.0", "Default"},
-                    {"BASTIONE", "2.0.0", "Security"}};
+                    {"BASTIONE", "2.0.0", "Security"},
+                    {"VISTRA", "4.2.0", "Spooler"}};
     for (const S& s : sessions) {
         open(s.product, s.version, s.session);
         for (int i = 0; i < dialog->pgcConfig->count(); ++i) {
