@@ -219,6 +219,8 @@ TEST_F(SoundSchemeTab, TryWithBlanksAMissingFileAWaveFileAndAFileThatIsNoSound) 
             EXPECT_FALSE(page().lastTryStatus());
         } else {
             ASSERT_TRUE(page().lastTryStatus());
+            std::cerr << c.name << ": " << zel::sound::SoundStatusName(*page().lastTryStatus())
+                      << "\n";
             EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), *page().lastTryStatus()),
                       c.statuses.end())
                 << zel::sound::SoundStatusName(*page().lastTryStatus());
