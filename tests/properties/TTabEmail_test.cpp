@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "ConfigureFixture.h"
+#include "ErrorBoxes.h"
 #include "platform/mapi/XdgMailBackend.h"
 #include "platform/mapi/qt/TfrmMapiRecipient.h"
 #include "properties/qt/FieldColours.h"
@@ -271,13 +272,7 @@ TEST_F(EmailTab, TheAddressBookSetsNameAndAddressAndReleasesInOrder) {
         ui.messages.clear();
         QTest::mouseClick(field<QPushButton>("cmdRecipientList"), Qt::LeftButton);
         EXPECT_EQ(mapi.calls, c.calls);
-        std::vector<std::string> messages;
-        for (const auto& m : ui.messages) {
-            messages.push_back(m.text);
-            EXPECT_EQ(m.caption, "Error");
-            EXPECT_EQ(m.icon, zel::MsgIcon::error);
-        }
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(errorBoxTexts(ui), c.messages);
         EXPECT_EQ(edit("txtName")->text(), c.nameAfter);
         EXPECT_EQ(edit("txtEmail")->text(), c.addressAfter);
         clickCancel();
