@@ -233,6 +233,22 @@ TEST_F(ZELComboTest, LeavingWithAnInvalidTextKeepsTheFocus) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(ZELComboTest, AClickOnOkCannotGetPastAnInvalidBox) {
+    w.box->setCType(cctYorN);
+    w.box->setCOptions({ccoForceEdit});
+    int clicks = 0;
+    QObject::connect(w.ok, &QPushButton::clicked, [&] { ++clicks; });
+    showWindow();
+    type("YES");
+    QTest::mouseClick(w.ok, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(w.box->hasFocus());
+    EXPECT_EQ(clicks, 0);
+    type("N");
+    QTest::mouseClick(w.ok, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(ZELComboTest, NoCheckWhenCancelTakesTheFocus) {
     w.box->setCType(cctYorN);
     w.box->setCOptions({ccoForceEdit});
