@@ -3,6 +3,7 @@
 #include "properties/qt/TConfigTabs.h"
 
 #include "properties/qt/TTabBroadcast.h"
+#include "properties/qt/TTabDefaultSubvolume.h"
 #include "properties/qt/TTabGeneral.h"
 #include "properties/qt/TTabOptions.h"
 #include "properties/qt/TTabSpooler.h"
@@ -24,6 +25,7 @@ TConfigTabFactory ConfigTabFactory(TSessionTab tab) {
         case TSessionTab::Spooler: return &make<TTabSpooler>;
         case TSessionTab::Options: return &make<TTabOptions>;
         case TSessionTab::Broadcast: return &make<TTabBroadcast>;
+        case TSessionTab::DefaultSubvolume: return &make<TTabDefaultSubvolume>;
         default: return {};
     }
 }
