@@ -34,6 +34,13 @@ class DefaultSubvolumeTest : public ConfigureTest {
     }
 
     zel::reg::RegKey addBastione() { return addSession("BASTIONE", "2.0.0", "Security"); }
+    // A BASTIONE session whose "DefaultACLs" key holds these values (name, data), in order.
+    zel::reg::RegKey addBastione(std::initializer_list<std::pair<const char*, const char*>> acls) {
+        auto key = addBastione();
+        auto sub = key.createSubkey("DefaultACLs");
+        for (const auto& [name, data] : acls) sub.setString(name, data);
+        return key;
+    }
     void openBastione() {
         open("BASTIONE", "2.0.0", "Security");
         dialog->showTab(zel::TSessionTab::DefaultSubvolume);
@@ -263,10 +270,7 @@ TEST_F(DefaultSubvolumeTest, ApplyAddsAndShowsTheDialogAgainAndCancelKeepsWhatWa
 }
 
 TEST_F(DefaultSubvolumeTest, ModifyChangesTheSelectedEntry) {
-    auto key = addBastione();
-    auto acls = key.createSubkey("DefaultACLs");
-    acls.setString("8,1", "Grant-R,W");
-    acls.setString("255,255", "Grant-R,W,E,P,C,O");
+    addBastione({{"8,1", "Grant-R,W"}, {"255,255", "Grant-R,W,E,P,C,O"}});
     openBastione();
     ASSERT_EQ(rows(), (QStringList{"8,1|Grant|R,W", "255,255|Grant|R,W,E,P,C,O"}));
 
@@ -302,10 +306,7 @@ TEST_F(DefaultSubvolumeTest, ModifyChangesTheSelectedEntry) {
 }
 
 TEST_F(DefaultSubvolumeTest, DeleteAsksAndRemovesOnlyThatEntry) {
-    auto acls = addBastione().createSubkey("DefaultACLs");
-    acls.setString("8,1", "Grant-R");
-    acls.setString("8,2", "Deny-W");
-    acls.setString("8,3", "Grant-E");
+    addBastione({{"8,1", "Grant-R"}, {"8,2", "Deny-W"}, {"8,3", "Grant-E"}});
     openBastione();
     list()->clearSelection();
     click("cmdDel");
@@ -328,10 +329,7 @@ TEST_F(DefaultSubvolumeTest, DeleteAsksAndRemovesOnlyThatEntry) {
 }
 
 TEST_F(DefaultSubvolumeTest, RowsCannotBeEditedInPlaceAndHeadersSort) {
-    auto acls = addBastione().createSubkey("DefaultACLs");
-    acls.setString("OPS.*", "Deny-W");
-    acls.setString("255,255", "Deny-E");
-    acls.setString("8,1", "Grant-P");
+    addBastione({{"OPS.*", "Deny-W"}, {"255,255", "Deny-E"}, {"8,1", "Grant-P"}});
     openBastione();
     ASSERT_EQ(rows(), (QStringList{"OPS.*|Deny|W", "255,255|Deny|E", "8,1|Grant|P"}));
     select(0);
@@ -379,12 +377,10 @@ TEST_F(DefaultSubvolumeTest, AListTheSubkeyCannotHoldIsRefusedOnOk) {
 }
 
 TEST_F(DefaultSubvolumeTest, WhatTheListShowedIsWhatZelsessionExports) {
-    auto key = addBastione();
-    key.setString("SubVolOwner", "255,255");
-    auto acls = key.createSubkey("DefaultACLs");
-    acls.setString("SECURITY.ADMIN", "Grant-R,W,E,P");
-    acls.setString("255,255", "Grant-R,W,E,P,C,O");
-    acls.setString("OPS.*", "Deny-P");
+    addBastione({{"SECURITY.ADMIN", "Grant-R,W,E,P"},
+                 {"255,255", "Grant-R,W,E,P,C,O"},
+                 {"OPS.*", "Deny-P"}})
+        .setString("SubVolOwner", "255,255");
     openBastione();
     owner()->setEditText(" NewGroup,255 ");
     select(2);
