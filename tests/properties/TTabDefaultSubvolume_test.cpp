@@ -217,6 +217,32 @@ TEST_F(DefaultSubvolumeTest, TheOwnerIdIsCheckedOnOkAndStoredInLowerCase) {
     }
 }
 
+TEST_F(DefaultSubvolumeTest, TheOwnerCheckComesAfterTheAddressAndBeforeTheCollector) {
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* page;
+        const char* message;
+    } cases[] = {
+        {"txtServerProc", "", "tbsTcpIp", "Please fill the Server Name field."},
+        {"edtDefaultCollector", "bad name", "tbsBastioneAcl",
+         "The OWNER ID specified on the \"Default Subvolume\" tab, is invalid.  Please enter a "
+         "valid OWNER ID."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        addBastione();
+        openBastione();
+        owner()->setEditText("abc");
+        setText(c.field, c.value);
+        ui.messages.clear();
+        clickOk();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(currentPage(), c.page);
+    }
+}
+
 TEST_F(DefaultSubvolumeTest, NewEntriesAreAddedReplacedOrAppended) {
     addBastione();
     openBastione();
