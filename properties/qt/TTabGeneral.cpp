@@ -7,6 +7,7 @@
 
 #include "platform/qt/TimeZoneList.h"
 #include "properties/ProductTabs.h"
+#include "properties/qt/ComboEdit.h"
 #include "properties/qt/FieldColours.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "properties/qt/TfrmZelPwdMaskDef.h"
@@ -16,17 +17,6 @@
 namespace zel {
 
 namespace {
-
-QIcon ellipsisIcon(const QWidget* field) {
-    const int h = field->sizeHint().height() - 6;
-    QPixmap pm(h + 4, h);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(field->palette().color(QPalette::ButtonText));
-    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("..."));
-    return QIcon(pm);
-}
 
 QString utcOffsetName(const TTimeZoneInformation& zone) {
     const int minutes = -zone.Bias;
@@ -45,11 +35,7 @@ TTabGeneral::TTabGeneral(TfrmConfigure& frame, QWidget* parent)
     ui->setupUi(this);
     // The mask field is a combo edit: an entry with an ellipsis button, not a plain edit (the
     // OK handler trims only plain edits).
-    ui->txtPwdMask->setProperty("zelComboEdit", true);
-    txtPwdMaskButton = ui->txtPwdMask->addAction(ellipsisIcon(ui->txtPwdMask),
-                                                 QLineEdit::TrailingPosition);
-    txtPwdMaskButton->setObjectName(QStringLiteral("txtPwdMaskButton"));
-    txtPwdMaskButton->setToolTip(QStringLiteral("Password Mask"));
+    txtPwdMaskButton = AddEllipsisButton(ui->txtPwdMask, QStringLiteral("Password Mask"));
     connect(txtPwdMaskButton, &QAction::triggered, this, &TTabGeneral::txtPwdMaskButtonClick);
     connect(ui->chkSavePwd, &QCheckBox::clicked, this, &TTabGeneral::chkSavePwdClick);
 
