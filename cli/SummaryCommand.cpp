@@ -16,6 +16,7 @@
 #include "properties/SessionSummary.h"
 #include "store/MakerRootKey.h"
 #include "store/TIni.h"
+#include "store/TSessionLocator.h"
 #include "store/TSessionRecord.h"
 #include "transfer/Mail.h"
 #include "transfer/RegistryExport.h"
@@ -68,11 +69,12 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
         path = key->path();  // the stored spelling
         stored[i] = key->name();
     }
-    const std::string& product = stored[0];
-    const std::string& version = stored[1];
+    // The registry's own spelling finds the keys; the texts shown are those of the dialog opened
+    // with the same arguments (zelConfig PRODUCT VERSION SESSION).
     const std::string& session = stored[2];
     const std::string sessionsPath =
-        std::string(kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
+        std::string(kMakerRootKey) + "\\" + stored[0] + "\\" + stored[1] + "\\Sessions";
+    const TSessionLocator locator = TSessionLocator::fromArguments(names);
 
     TIni ini(hive);
     TIni settings(hive);
@@ -85,7 +87,7 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
     }
     settings.ConfirmAppOnExit = ownConfirmOnExit(hive);
 
-    const std::string productId = UpperAscii(Trim(product));
+    const std::string productId = UpperAscii(Trim(stored[0]));
     const TProductTabs* row = FindProductTabs(productId);
     // The dialog's reading options (it reads the values of every tab).
     TReadOptions options;
@@ -104,9 +106,9 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
     record.MailProviderAtOpen = record.MailProvider;
 
     TSummarySource source;
-    source.sessionName = session;
-    source.applicationName = product;
-    source.applicationVersion = version;
+    source.sessionName = locator.sessionName();
+    source.applicationName = locator.productKey();
+    source.applicationVersion = locator.versionKey();
     source.product = row;
     if (record.TimeZone) source.timeZone = TimeZoneDisplayName(*record.TimeZone);
     if (row && row->refreshMemory)

@@ -14,6 +14,7 @@
 #include "platform/text/TextEncodings.h"
 #include "properties/ProductTabs.h"
 #include "properties/SessionSummary.h"
+#include "properties/qt/TTabMemoryPool.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "store/MakerRootKey.h"
 #include "transfer/qt/TZelSessionMimeData.h"
@@ -60,8 +61,11 @@ void drawExpandedText(QPainter& canvas, const QRect& rect, const QString& text) 
 }  // namespace
 
 TMemoryFigures TfrmConfigure::memoryFigures() const {
+    // The snapshot that the Memory Pool tab took when the dialog opened, as the tab shows it.
     const TProductTabs* row = FindProductTabs(productId_);
     if (!row || !row->refreshMemory) return {};
+    if (const auto* pool = static_cast<const TTabMemoryPool*>(tab(TSessionTab::MemoryPool)))
+        return MemoryFigures(pool->memoryStatus());
     return MemoryFigures(platform::ReadMemoryStatus());
 }
 

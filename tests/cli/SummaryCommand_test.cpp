@@ -72,8 +72,11 @@ TEST_F(Summary, OutputFileHoldsTheSameBytes) {
     const Outcome toFile = run({"summary", "bastione", "2.0.0", "security", "-o", file});
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
-    const Outcome toOut = run({"summary", "BASTIONE", "2.0.0", "Security"});
-    EXPECT_EQ(readFile(file), toOut.out) << "names match without case, printed as stored";
+    const Outcome toOut = run({"summary", "bastione", "2.0.0", "security"});
+    EXPECT_EQ(readFile(file), toOut.out);
+    // Names find their keys without case and show as the dialog opened with them shows them.
+    EXPECT_EQ(toOut.out.substr(0, 19), "Session: security\r\n");
+    EXPECT_NE(toOut.out.find("\t\tApplication Name = BASTIONE\r\n"), std::string::npos);
 }
 
 TEST_F(Summary, RefusesWhatIsMissingAndCreatesNothing) {

@@ -15,7 +15,9 @@
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "explorer/TfrmZelProgress.h"
+#include "platform/memory/MemoryStatus.h"
 #include "platform/text/TextEncodings.h"
+#include "properties/qt/TTabMemoryPool.h"
 #include "transfer/RegFileImport.h"
 
 using namespace zeltest;
@@ -50,6 +52,16 @@ QStringList pageLines(const QString& page) {
     for (const QString& line : page.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) out << simplified(line);
     return out;
+}
+
+zel::platform::TMemoryStatus fixedMemory() {
+    zel::platform::TMemoryStatus s;
+    s.memoryLoad = 57;
+    s.totalPhys = uint64_t(8) << 30;
+    s.availPhys = uint64_t(3) << 30;
+    s.totalPageFile = uint64_t(2) << 30;
+    s.availPageFile = uint64_t(1) << 30;
+    return s;
 }
 
 class PrintWindowTest : public ConfigureTest {
@@ -254,10 +266,15 @@ TEST_F(PrintWindowTest, CommandLineSummaryEqualsWhatTheDialogPrints) {
         const char* version;
         const char* session;
     };
-    for (const Case& c : {Case{"BASTIONE", "2.0.0", "Security"},
+    // The machine's memory as both take it when they open the session.
+    zel::cli::setSummaryMemorySource(&fixedMemory);
+    for (const Case& c : {Case{"QMV", "3.1.0", "Production"}, Case{"BASTIONE", "2.0.0", "Security"},
+                          Case{"BELLWARD", "2.5.1", "Audit"}, Case{"SetupDesk", "3.1.0", "Default"},
                           Case{"BASTIONE", "1.8.3", "Security"}, Case{"VISTRA", "4.2.0", "Archive"}}) {
         SCOPED_TRACE(std::string(c.product) + " " + c.session);
         open(c.product, c.version, c.session);
+        if (auto* pool = dialog->findChild<zel::TTabMemoryPool*>())
+            pool->showMemoryStatus(fixedMemory());
         const std::string printed = dialog->buildSummary();
         std::ostringstream out, err;
         const int status =
@@ -265,5 +282,6 @@ TEST_F(PrintWindowTest, CommandLineSummaryEqualsWhatTheDialogPrints) {
         ASSERT_EQ(status, 0) << err.str();
         EXPECT_EQ(out.str(), printed);
     }
+    zel::cli::setSummaryMemorySource(nullptr);
     qputenv("ZEL_REGISTRY", previous);
 }
