@@ -39,7 +39,10 @@ TZELCombo::TZELCombo(QWidget* parent) : QComboBox(parent), menu_(new QMenu(this)
     });
 }
 
-TZELCombo::~TZELCombo() { delete browseButton_.data(); }
+TZELCombo::~TZELCombo() {
+    stopSwallowing();
+    delete browseButton_.data();
+}
 
 TZELCombo& TZELCombo::fromDesigner() {
     cULimit_ = 32767;
@@ -251,7 +254,27 @@ void TZELCombo::hookLineEdit() {
     }
 }
 
+void TZELCombo::swallowPendingPress() {
+    if (swallowingPress_) return;
+    swallowingPress_ = true;
+    qApp->installEventFilter(this);
+    // The pending press comes before any queued call; should none come, stop at the next turn.
+    QMetaObject::invokeMethod(this, &TZELCombo::stopSwallowing, Qt::QueuedConnection);
+}
+
+void TZELCombo::stopSwallowing() {
+    if (!swallowingPress_) return;
+    swallowingPress_ = false;
+    qApp->removeEventFilter(this);
+}
+
 bool TZELCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (swallowingPress_ && watched->isWidgetType() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        stopSwallowing();
+        return true;
+    }
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
         mouseDoubleClickEvent(static_cast<QMouseEvent*>(event));
         return true;
@@ -288,6 +311,9 @@ void TZELCombo::focusOutEvent(QFocusEvent* event) {
         if (!valid) {
             show();
             setFocus(Qt::OtherFocusReason);
+            // The press that moved the focus is delivered after this returns: it must not
+            // reach the control that was clicked (an OK button would run with the bad text).
+            if (event->reason() == Qt::MouseFocusReason) swallowPendingPress();
             return;
         }
     }

@@ -34,8 +34,9 @@
 // - Leaving the box (the focus moves to another control of the window): when the control taking
 //   the focus is named "CancelBtn" nothing is checked and OnExit is not called. With
 //   ccoForceEdit and a text that fails validate(true), the box is shown and takes the focus back
-//   and OnExit is not called. Otherwise OnExit is called. Opening the box's own list or menu, or
-//   another window becoming active, is not leaving.
+//   and OnExit is not called (a mouse press that moved the focus does not reach the control it
+//   was meant for, so a click on OK does not run with the bad text). Otherwise OnExit is called.
+//   Opening the box's own list or menu, or another window becoming active, is not leaving.
 // - validate(showMessage): the rules of guardian/ZELComboValidation.h on the current text; a
 //   failure with showMessage shows the message in an error box ("Error", OK) and keeps the text.
 //   Dates follow the system locale's short date format.
@@ -138,6 +139,8 @@ class TZELCombo : public QComboBox {
     void placeButton();
     void createButton();
     void hookLineEdit();
+    void swallowPendingPress();
+    void stopSwallowing();
 
     TZELComboType cType_ = cctNoEntry;
     tONameType cOnameType_ = ONT_NetworkSpecific;
@@ -151,6 +154,7 @@ class TZELCombo : public QComboBox {
     QPointer<QToolButton> browseButton_;
     bool wantButton_ = false;
     bool validating_ = false;
+    bool swallowingPress_ = false;
 };
 
 }  // namespace zel

@@ -4,6 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +16,7 @@
 #include <QToolButton>
 
 #include "guardian/qt/TZELCombo.h"
+#include "platform/qt/ImageLibrary.h"
 #include "properties/qt/ModalRunner.h"
 #include "support/ScriptedUiServices.h"
 
@@ -322,6 +327,71 @@ TEST_F(FormAclTest, LookUpButtonSaysTheFeatureIsNotAvailable) {
     EXPECT_EQ(ui.messages[0].text, "Sorry, the user look up feature is not available.");
     EXPECT_EQ(ui.messages[0].icon, zel::MsgIcon::information);
     EXPECT_EQ(ui.messages[0].buttons, zel::MsgButtons::ok);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog with a title bar drawn by the style above it: offscreen there is no window manager
+// to draw the caption, and the caption is what tells the three modes apart.
+QImage withCaption(QWidget& w) {
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&w);
+    bar.text = w.windowTitle();
+    bar.titleBarFlags = Qt::Dialog | Qt::WindowTitleHint;
+    bar.titleBarState = Qt::WindowActive;
+    bar.state |= QStyle::State_Active;
+    bar.subControls = QStyle::SC_TitleBarLabel;
+    const int h = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &w) + 4;
+    bar.rect = QRect(0, 0, w.width(), h);
+    QImage out(w.width(), h + w.height(), QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    w.style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &p, &w);
+    p.drawPixmap(0, h, w.grab());
+    return out;
+}
+
+// The ACL entry dialog in its three captions, for a person to look at. Runs only when
+// ZEL_SCREENSHOT_DIR names a folder.
+TEST_F(FormAclTest, Screenshots) {
+    const QString out = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR to render screenshots";
+    QDir().mkpath(out);
+    zel::ImageLibrary::instance().load(QStringLiteral(ZEL_BINARY_DIR "/zelimg.dll"));
+    auto shoot = [&](TFormACL& d, const QString& name) {
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(withCaption(d).save(out + "/" + name + ".png"));
+    };
+    {
+        TFormACL d;
+        d.RBLocal()->setChecked(true);
+        d.RBRemote()->setEnabled(false);
+        d.setupEntry(true, 1, "", 2, "", "", "");
+        check(d, {0, 1});
+        shoot(d, "acl_entry_add_template");
+    }
+    {
+        TFormACL d;
+        d.setupEntry(false, 0, "\\PROD", 6, "", "", "");
+        typeOwner(d, "8,10");
+        d.RBRemote()->setChecked(true);
+        check(d, {0, 3});
+        shoot(d, "acl_entry_add_process");
+    }
+    {
+        TFormACL d;
+        d.RBRemote()->setEnabled(false);
+        d.setupEntry(true, 1, "", 2, "R,W,E,P,C,O", "Deny", "newgroup,255");
+        shoot(d, "acl_entry_modify_template");
+    }
+    {
+        TFormACL d;
+        d.setupEntry(false, 0, "\\PROD", 8, "C,O", "Deny", "\\*.008,010");
+        shoot(d, "acl_entry_modify_objecttype");
+    }
 }
 
 }  // namespace
