@@ -7,25 +7,13 @@
 #include <algorithm>
 
 #include "store/SessionValues.h"
+#include "support/SummaryLayout.h"
 
 using namespace zel;
+using zeltest::col;
+using zeltest::layout;
 
 namespace {
-
-std::string layout(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '>') out += '\t';
-        else if (c == '|') out += "\r\n";
-        else if (c != '\n') out += c;
-    }
-    return out;
-}
-
-std::string col(std::string text) {
-    text.resize(50, ' ');
-    return text;
-}
 
 TMemoryFigures sampleMemory() {
     TMemoryFigures m;

@@ -2,27 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SummaryLayout.h"
+
 using zel::TPrintEngine;
+using zeltest::col;
+using zeltest::layout;
 
-namespace {
-
-// The layouts in the notation of the printed summary: ">" is a tab, "|" a line end (CR LF).
-std::string layout(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '>') out += '\t';
-        else if (c == '|') out += "\r\n";
-        else out += c;
-    }
-    return out;
-}
-
-std::string col(std::string text) {
-    text.resize(50, ' ');
-    return text;
-}
-
-}  // namespace
+// Layouts are written as in the printed summary: ">" is a tab, "|" a line end (CR LF).
 
 TEST(TPrintEngine, PadRightFillsUpToTheWidthAndNeverCuts) {
     EXPECT_EQ(TPrintEngine::padRight("ab", '.', 5), "ab...");
