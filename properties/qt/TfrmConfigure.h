@@ -28,6 +28,7 @@
 #include "explorer/SessionPropertiesHook.h"
 #include "forms/TZelCtxForm.h"
 #include "platform/UiServices.h"
+#include "properties/MemoryPool.h"
 #include "store/TSessionRecord.h"
 
 class QPushButton;
@@ -37,6 +38,8 @@ namespace zel {
 
 class TConfigTab;
 class TIni;
+class TPrintDialog;
+class TfrmZelProgress;
 
 class TfrmConfigure : public TZelCtxForm {
     Q_OBJECT
@@ -56,6 +59,8 @@ class TfrmConfigure : public TZelCtxForm {
     const std::string& productId() const { return productId_; }
     // The machine's default mail client as read when the dialog opened ("" without MAPI).
     const std::string& defaultMailClientAtOpen() const { return defaultMailClient_; }
+    // Whether Simple MAPI was installed when the dialog opened (asked once per opening).
+    bool mapiInstalledAtOpen() const { return mapiInstalled_; }
     // The record as read (or as last written).
     const TSessionRecord& record() const { return record_; }
 
@@ -86,6 +91,12 @@ class TfrmConfigure : public TZelCtxForm {
     void cmdCancelClick();
     void pgcConfigChange(int index);
     void ZelCtxFormShow();
+    // Print Window and Copy Window (TfrmConfigureSummary.cpp). The summary is that of the record
+    // the dialog shows, unsaved edits included; Copy Window copies the stored session.
+    std::string buildSummary() const;
+    void ZelCtxFormFormPrint();
+    void printSummary(TPrintDialog& dialog, TfrmZelProgress& progress);
+    void ZelCtxFormFormCopy();
     // "newgroup,newmember" and "newgroup,<n>" stand for an owner that the client creates.
     static bool isValidOwnerId(const QString& text);
 
@@ -97,11 +108,14 @@ class TfrmConfigure : public TZelCtxForm {
     bool myOnHint(QEvent* e);
     void showFailure(TConfigTab& tab, QWidget* focus);
     TSessionRecord recordFromControls() const;
+    // The Memory Pool tab's figures as the dialog shows them (empty when the product has none).
+    TMemoryFigures memoryFigures() const;
 
     TSessionLocator locator_;
     std::string productId_;
     std::unique_ptr<TIni> ini_;
     std::string defaultMailClient_;
+    bool mapiInstalled_ = false;
     TSessionRecord record_;
     std::array<TConfigTab*, kSessionTabCount> tabs_{};
     std::array<int, kSessionTabCount> pageIndex_{};
