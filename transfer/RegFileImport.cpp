@@ -24,17 +24,6 @@ std::string hivePath(const std::string& key) {
     return key.substr(kCurrentUser.size());
 }
 
-// A key path as people read it: each name with its control characters made visible; the
-// separators stay single backslashes.
-std::string visiblePath(std::string_view path) {
-    std::string out;
-    for (const auto& segment : reg::splitPath(path)) {
-        if (!out.empty()) out += '\\';
-        out += visibleText(segment);
-    }
-    return out;
-}
-
 // The names below the maker's root key ("QMV", "3.1.0", "Sessions", "Prod", ...), or nullopt for
 // a key outside it.
 std::optional<std::vector<std::string>> belowMakerRoot(std::string_view key) {
@@ -104,7 +93,7 @@ std::string describeChange(const RegFileChange& c) {
         }
         return "\"" + shown + "\"";
     };
-    const std::string key = visiblePath(c.key());
+    const std::string key = visibleKeyPath(c.key());
     switch (c.kind) {
         case RegFileChange::Kind::addedKey:
             return "added key " + key;
@@ -135,11 +124,11 @@ void checkSessionFileScope(const RegFile& file) {
         const RegFileOperation& op = ops[i];
         auto below = belowMakerRoot(op.key());
         if (!below) {
-            throw RegFileError(op.line, "the key " + visiblePath(op.key()) + " lies outside " +
+            throw RegFileError(op.line, "the key " + visibleKeyPath(op.key()) + " lies outside " +
                                             MakerRootFileKey() + "; this file is not accepted");
         }
         if (isSessionOrBelow(*below)) continue;
-        const std::string key = visiblePath(op.key());
+        const std::string key = visibleKeyPath(op.key());
         const char* const rule =
             "; a mailed session file may only add, change or delete sessions (keys below "
             "<product>\\<version>\\Sessions\\<name>)";

@@ -9,13 +9,13 @@
 
 #include "platform/text/AsciiText.h"
 #include "platform/text/TextEncodings.h"
+#include "transfer/RegistryExport.h"
 
 namespace zel {
 
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00\r\n";
-constexpr size_t kHexLineWidth = 76;
 
 // Any byte below the blank: a line break would end the line, a tab or another control character
 // would not survive editors and mail; hex data carries them all.
@@ -76,21 +76,17 @@ std::vector<uint8_t> utf16leBytes(std::string_view utf8) {
     return out;
 }
 
-// The bytes a version 5 file carries for a value: text types as UTF-16LE with their
-// terminators, as the registry editor writes them; any other type as stored.
+// The bytes a version 5 file carries for a value: text types as UTF-16LE, as the registry editor
+// writes them; any other type as stored. REG_SZ and REG_EXPAND_SZ get back the terminating zero
+// the hive leaves off; REG_MULTI_SZ is written with exactly the zeros it holds, so that an import
+// gives back the same bytes.
 std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
     if (v.type == reg::regSz || v.type == reg::regExpandSz) {
         std::string text(bytesOf(v.data));
         text.push_back('\0');
         return utf16leBytes(text);
     }
-    if (v.type == reg::regMultiSz) {
-        std::string text(bytesOf(v.data));
-        // The hive keeps each string followed by a zero and one more zero; an empty list is two.
-        while (text.size() < 2 || text.compare(text.size() - 2, 2, std::string(2, '\0')) != 0)
-            text.push_back('\0');
-        return utf16leBytes(text);
-    }
+    if (v.type == reg::regMultiSz) return utf16leBytes(bytesOf(v.data));
     return v.data;
 }
 
@@ -104,17 +100,7 @@ void appendHexLine(std::string& out, const reg::RegValue& v, size_t lineStart) {
         out += type;
         out += "):";
     }
-    const auto bytes = fileBytes(v);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        appendHexByte(out, bytes[i]);
-        if (i + 1 < bytes.size()) {
-            out += ',';
-            if (out.size() - lineStart > kHexLineWidth) {
-                out += "\\\r\n  ";
-                lineStart = out.size() - 2;
-            }
-        }
-    }
+    appendHexList(out, fileBytes(v), lineStart);
 }
 
 void appendValue(std::string& out, const reg::RegValue& v, std::string_view keyPath) {

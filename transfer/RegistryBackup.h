@@ -9,11 +9,11 @@
 // - Every value is written as stored: logon values included (the password in its scrambled
 //   form), names in their stored spelling and case, every character kept (no code page).
 //   - REG_SZ: "name"="data" with "\" and '"' escaped; when the data holds a control character
-//     (a line break, a tab, ...) that a line of text cannot carry, hex(1): the UTF-16LE data with
-//     its terminating zero.
+//     (a line break, a tab, a zero character, ...) that a line of text cannot carry, hex(1): the
+//     UTF-16LE data, every character of it, with its terminating zero.
 //   - REG_DWORD of four bytes: "name"=dword:%.8x.
-//   - REG_BINARY: hex:bytes; REG_EXPAND_SZ and REG_MULTI_SZ: hex(2): / hex(7): their UTF-16LE
-//     text with terminators; every other type (and a REG_DWORD of another length): hex(n): the
+//   - REG_BINARY: hex:bytes; REG_EXPAND_SZ: hex(2): its UTF-16LE text with the terminator;
+//     REG_MULTI_SZ: hex(7): its UTF-16LE text with exactly the zeros it holds; every other type (and a REG_DWORD of another length): hex(n): the
 //     bytes as stored. Hex lists continue with "\" after 76 characters.
 //   - A value name holding a line break is written with the \r and \n escapes of the import.
 // - A key name holding a line break cannot be written as a key line: BackupError names the key
