@@ -2,7 +2,9 @@
 // for each one's widget, so adding a tab is one line here and nothing in the frame.
 #include "properties/qt/TConfigTabs.h"
 
+#include "properties/qt/TTabBroadcast.h"
 #include "properties/qt/TTabGeneral.h"
+#include "properties/qt/TTabOptions.h"
 #include "properties/qt/TTabSpooler.h"
 #include "properties/qt/TTabTcpIp.h"
 
@@ -20,6 +22,8 @@ TConfigTabFactory ConfigTabFactory(TSessionTab tab) {
         case TSessionTab::General: return &make<TTabGeneral>;
         case TSessionTab::TcpIp: return &make<TTabTcpIp>;
         case TSessionTab::Spooler: return &make<TTabSpooler>;
+        case TSessionTab::Options: return &make<TTabOptions>;
+        case TSessionTab::Broadcast: return &make<TTabBroadcast>;
         default: return {};
     }
 }

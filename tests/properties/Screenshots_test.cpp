@@ -28,7 +28,8 @@ TEST_F(ConfigureTest, Screenshots) {
         const char* product;
         const char* version;
         const char* session;
-    } sessions[] = {{"QMV", "3.1.0", "Production"}, {"BASTIONE", "2.0.0", "Security"}};
+    } sessions[] = {{"QMV", "3.1.0", "Production"}, {"BASTIONE", "2.0.0", "Security"},
+                    {"VISTRA", "4.2.0", "Spooler"}};
     for (const S& s : sessions) {
         open(s.product, s.version, s.session);
         for (int i = 0; i < dialog->pgcConfig->count(); ++i) {

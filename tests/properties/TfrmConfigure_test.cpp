@@ -26,8 +26,9 @@ TEST_F(ConfigureTest, CreationBuildsTheSheetsInOrderAllHiddenOnAFixedSizeDialog)
         EXPECT_FALSE(d.pgcConfig->isTabVisible(i));
     }
     // The sheets built so far, in the page control's order.
-    EXPECT_EQ(sheets, (QStringList{"tbsGeneral", "tbsTcpIp", "tbsSpooler"}));
-    EXPECT_EQ(captions, (QStringList{"General", "TCP / IP", "Spooler"}));
+    EXPECT_EQ(sheets, (QStringList{"tbsGeneral", "tbsTcpIp", "tbsSpooler", "tbsBastioneOpt",
+                                   "tbsBastioneBroadcast"}));
+    EXPECT_EQ(captions, (QStringList{"General", "TCP / IP", "Spooler", "Options", "Broadcast"}));
     EXPECT_EQ(d.cmdOk->text(), "OK");
     EXPECT_TRUE(d.cmdOk->isDefault());
     EXPECT_EQ(d.cmdOk->toolTip() + "|" + d.cmdOk->statusTip(),
@@ -51,9 +52,9 @@ TEST_F(ConfigureTest, OpeningShowsTheProductsTabsAndOptionalControls) {
         {"PORTALIS", {"General", "TCP / IP"}, true, false},
         {"KTL", {"General", "TCP / IP", "Spooler"}, true, false},
         {"REELSCAN", {"General", "TCP / IP", "Spooler"}, false, false},
-        {"BASTIONE", {"General", "TCP / IP", "Spooler"}, true, true},
-        {"VISTRA", {"General", "TCP / IP", "Spooler"}, true, true},
-        {"Bastione", {"General", "TCP / IP", "Spooler"}, true, true},
+        {"BASTIONE", {"General", "TCP / IP", "Spooler", "Options", "Broadcast"}, true, true},
+        {"VISTRA", {"General", "TCP / IP", "Spooler", "Broadcast"}, true, true},
+        {"Bastione", {"General", "TCP / IP", "Spooler", "Options", "Broadcast"}, true, true},
         {"UNLISTED", {}, false, false},
     };
     for (const Case& c : cases) {
