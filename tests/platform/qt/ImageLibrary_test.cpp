@@ -37,6 +37,9 @@ QStringList expectedBitmaps() {
           << "IDB_16_BROWSE_NSKFILE"
           << "IDB_16_BROWSE"
           << "IDB_16_BROWSE_ALIAS";
+    for (const char* n : {"CON_INFO", "CON_WARNING", "CON_CRITICAL", "EMAIL", "EMS_INFO",
+                          "EMS_CRITICAL", "EXECUTE", "LOG_TO"})
+        names << QStringLiteral("IDB_16_EVT_") + QLatin1String(n);
     names << "UP_ARR" << "DOWN_ARR";  // the striped list's sort arrows
     return names;
 }
