@@ -78,11 +78,22 @@ int lineOfOffset(std::string_view text, size_t offset) {
 }
 
 // Decodes the file to UTF-8 text and tells its format from the first line.
+// The text is a view of the input itself when that is already UTF-8 (ASCII REGEDIT4 text, UTF-8
+// files), so that a large file is not held twice; otherwise it views the converted copy.
 struct Decoded {
-    std::string text;
+    std::string owned;
+    std::string_view input;  // used when nothing is owned
+    bool isOwned = false;
+    std::string_view text() const { return isOwned ? std::string_view(owned) : input; }
     RegFileFormat format = RegFileFormat::regedit4;
     bool utf16 = false;  // the file itself was UTF-16: text given as hex bytes is UTF-16 too
 };
+
+bool isAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (char c : bytes) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
 
 // The registry editor allows blanks and tabs before the header, nothing after it.
 std::string_view headerOf(std::string_view firstLine) {
@@ -102,7 +113,8 @@ Decoded decode(std::string_view bytes) {
             throw RegFileError(before ? lineOfOffset(*before, before->size()) : 1,
                                "the text is not valid UTF-16 (a broken character)");
         }
-        d.text = std::move(*text);
+        d.owned = std::move(*text);
+        d.isOwned = true;
         d.utf16 = true;
     } else if (startsWith("\xFE\xFF")) {
         throw RegFileError(1, "UTF-16 big-endian text is not supported; save the file as UTF-16LE");
@@ -111,19 +123,22 @@ Decoded decode(std::string_view bytes) {
         if (auto bad = firstInvalidUtf8(body)) {
             throw RegFileError(lineOfOffset(body, *bad), "the text is not valid UTF-8");
         }
-        d.text = std::string(body);
+        d.input = body;
     } else {
         size_t eol = bytes.find_first_of("\r\n");
-        if (headerOf(bytes.substr(0, eol)) == kHeader4) {
-            d.text = windows1252ToUtf8(bytes);
+        if (headerOf(bytes.substr(0, eol)) == kHeader4 && !isAscii(bytes)) {
+            d.owned = windows1252ToUtf8(bytes);
+            d.isOwned = true;
+        } else if (headerOf(bytes.substr(0, eol)) == kHeader4) {
+            d.input = bytes;
         } else {
             if (auto bad = firstInvalidUtf8(bytes)) {
                 throw RegFileError(lineOfOffset(bytes, *bad), "the text is not valid UTF-8");
             }
-            d.text = std::string(bytes);
+            d.input = bytes;
         }
     }
-    LineReader lines(d.text);
+    LineReader lines(d.text());
     std::string_view header;
     if (!lines.next(header)) header = {};
     header = headerOf(header);
@@ -256,7 +271,7 @@ class Parser {
   public:
     Parser(const Decoded& decoded, std::string_view allowedRoot,
            const std::function<void(RegFileOperation&&)>& each)
-        : text_(decoded.text),
+        : text_(decoded.text()),
           hexTextIsUtf16_(decoded.utf16 || decoded.format == RegFileFormat::version5),
           allowedRoot_(allowedRoot),
           each_(each) {}
@@ -495,7 +510,7 @@ class Parser {
         }
     }
 
-    const std::string& text_;
+    std::string_view text_;
     bool hexTextIsUtf16_;
     std::string_view allowedRoot_;
     const std::function<void(RegFileOperation&&)>& each_;

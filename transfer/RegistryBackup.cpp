@@ -119,7 +119,23 @@ void appendValue(std::string& out, const reg::RegValue& v, std::string_view keyP
     out += "\r\n";
 }
 
-void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::RegValue>& values) {
+struct Progress {
+    const BackupProgress& report;
+    size_t done = 0;
+    size_t total = 0;
+};
+
+// The sessions below a key: the subkeys of every "Sessions" key at or below it.
+size_t countSessions(const reg::RegKey& key) {
+    if (reg::namesEqual(key.name(), "Sessions")) return key.info().subkeyCount;
+    size_t n = 0;
+    for (const auto& name : key.subkeyNames())
+        if (auto child = key.openSubkey(name)) n += countSessions(*child);
+    return n;
+}
+
+void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::RegValue>& values,
+               Progress& progress) {
     const std::string& path = key.path();
     if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         throw BackupError("the key " + path +
@@ -128,27 +144,34 @@ void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::
     out += path;
     out += "]\r\n";
     for (const auto& v : values) appendValue(out, v, path);
+    const bool sessions = progress.report && reg::namesEqual(key.name(), "Sessions");
     // One pass gives every subkey with its values (a version's ten thousand sessions at once).
-    for (const auto& child : key.subkeysWithValues())
-        if (auto childKey = key.openSubkey(child.name)) appendKey(out, *childKey, child.values);
+    for (const auto& child : key.subkeysWithValues()) {
+        if (auto childKey = key.openSubkey(child.name)) appendKey(out, *childKey, child.values, progress);
+        if (sessions) progress.report(++progress.done, progress.total);
+    }
 }
 
 }  // namespace
 
 std::optional<std::string> buildBackupTextUtf8(const std::shared_ptr<reg::Hive>& hive,
-                                               std::string_view keyPath) {
+                                               std::string_view keyPath,
+                                               const BackupProgress& report) {
     // A read transaction: one consistent state, without waiting for another program's write.
     reg::Hive::ReadTransaction snapshot(*hive);
     auto key = reg::RegKey::open(hive, keyPath);
     if (!key) return std::nullopt;
     std::string out(kHeader);
-    appendKey(out, *key, key->values());
+    Progress progress{report};
+    if (report) progress.total = countSessions(*key);
+    appendKey(out, *key, key->values(), progress);
     return out;
 }
 
 std::optional<std::string> buildBackupText(const std::shared_ptr<reg::Hive>& hive,
-                                           std::string_view keyPath) {
-    auto text = buildBackupTextUtf8(hive, keyPath);
+                                           std::string_view keyPath,
+                                           const BackupProgress& progress) {
+    auto text = buildBackupTextUtf8(hive, keyPath, progress);
     if (!text) return std::nullopt;
     const std::vector<uint8_t> bytes = utf16leBytes(*text);
     std::string out("\xFF\xFE", 2);

@@ -20,6 +20,7 @@
 //   and nothing is returned. Registry errors raise reg::RegistryError.
 // - Everything is read in one read transaction, so the backup is one consistent state.
 // - The result holds logon values: callers write it to a private file (0600).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,13 +36,19 @@ class BackupError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Progress of a backup: called after each session (a key below a "Sessions" key) is written, with
+// the sessions written so far and the number of sessions below the key, counted first.
+using BackupProgress = std::function<void(size_t done, size_t total)>;
+
 // The backup of keyPath (below HKEY_CURRENT_USER, leading "\" optional) as UTF-16LE bytes with
 // the byte-order mark; std::nullopt when the key does not exist.
 std::optional<std::string> buildBackupText(const std::shared_ptr<reg::Hive>& hive,
-                                           std::string_view keyPath);
+                                           std::string_view keyPath,
+                                           const BackupProgress& progress = {});
 
 // The same text as UTF-8, without byte-order mark (what buildBackupText encodes).
 std::optional<std::string> buildBackupTextUtf8(const std::shared_ptr<reg::Hive>& hive,
-                                               std::string_view keyPath);
+                                               std::string_view keyPath,
+                                               const BackupProgress& progress = {});
 
 }  // namespace zel

@@ -259,10 +259,25 @@ struct Hive::Impl {
     }
 
     int64_t createChild(int64_t parent, std::string_view name) {
-        if (auto id = child(parent, name)) return *id;
+        std::string stored;
+        return createChild(parent, name, stored);
+    }
+
+    // The child of that name, created when missing; storedName gets its spelling as stored.
+    int64_t createChild(int64_t parent, std::string_view name, std::string& storedName) {
+        const std::string folded = fold(name);
+        {
+            Stmt st(*this, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
+            st.bind(1, parent).bind(2, folded);
+            if (st.step()) {
+                storedName = st.text(1);
+                return st.integer(0);
+            }
+        }
         Stmt st(*this, "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)");
-        st.bind(1, parent).bind(2, name).bind(3, fold(name));
+        st.bind(1, parent).bind(2, name).bind(3, folded);
         st.step();
+        storedName = std::string(name);
         return sqlite3_last_insert_rowid(db);
     }
 
@@ -612,6 +627,10 @@ const std::string& Hive::fileName() const {
     return impl_->file;
 }
 
+void Hive::setCacheLimit(size_t kib) {
+    impl_->exec(("PRAGMA cache_size=-" + std::to_string(std::max<size_t>(kib, 64))).c_str());
+}
+
 void Hive::flush() {
     // Commits go to the write-ahead log without a sync (synchronous=NORMAL). Syncing the log file
     // makes every commit so far durable with a single fdatasync; SQLite itself syncs the log
@@ -763,15 +782,24 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
 RegKey RegKey::createSubkey(std::string_view relativePath) const {
     if (auto existing = openSubkey(relativePath)) return *existing;
     auto& impl = hive_->impl();
-    Hive::Transaction t(*hive_);
+    const auto segments = splitPath(relativePath);
+    // One new key is one statement, atomic by itself; a savepoint is only needed for several.
+    std::optional<Hive::Transaction> t;
+    if (segments.size() > 1) t.emplace(*hive_);
     if (!impl.keyAlive(id_)) {
         throw RegistryError(RegError::keyDeleted,
                             "Cannot create a subkey of " + path_ + ": the key has been deleted");
     }
     int64_t id = id_;
-    for (const auto& seg : splitPath(relativePath)) id = impl.createChild(id, seg);
-    t.commit();
-    return RegKey(hive_, id, impl.pathOf(id));
+    std::string path = path_ == "\\" ? std::string() : path_;
+    for (const auto& seg : segments) {
+        std::string stored;
+        id = impl.createChild(id, seg, stored);
+        path += '\\';
+        path += stored;
+    }
+    if (t) t->commit();
+    return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
 
 std::string RegKey::name() const {

@@ -141,6 +141,10 @@ class Hive : public std::enable_shared_from_this<Hive> {
     bool readOnly() const;
     // Forces everything committed so far to disk.
     void flush();
+    // How much memory (KiB) the store may keep for pages of the file from now on; the default
+    // is 32 MiB. A hint for bulk work that reads each page once (a streaming import); a backend
+    // that keeps no pages of its own ignores it.
+    void setCacheLimit(size_t kib);
 
     // Path helpers on this hive.
     bool keyExists(std::string_view path);

@@ -160,6 +160,24 @@ TEST_F(RegistryBackup, ImportRestoresTheTreeExactly) {
     }
 }
 
+// Progress counts the sessions written against the sessions below the key, counted first.
+TEST_F(RegistryBackup, ReportsProgressBySession) {
+    populate();
+    for (const auto& [scope, total] : std::vector<std::pair<std::string, size_t>>{
+             {kRoot + "\\QMV", 4u}, {kRoot + "\\QMV\\3.1.0", 3u}}) {
+        std::vector<size_t> done;
+        auto text = zel::buildBackupText(hive, scope, [&](size_t d, size_t t) {
+            EXPECT_EQ(t, total) << scope;
+            done.push_back(d);
+        });
+        ASSERT_TRUE(text);
+        std::vector<size_t> expected(total);
+        for (size_t i = 0; i < total; ++i) expected[i] = i + 1;
+        EXPECT_EQ(done, expected) << scope;
+        EXPECT_EQ(*text, *zel::buildBackupText(hive, scope)) << "the same text without progress";
+    }
+}
+
 TEST_F(RegistryBackup, RefusesWhatNoKeyLineCanHold) {
     RegKey::create(hive, kRoot + "\\QMV\\3.1.0\\Sessions\\Bad\nName").setString("A", "b");
     try {
