@@ -12,6 +12,7 @@
 #include "cli/RegistryAccess.h"
 #include "platform/memory/MemoryStatus.h"
 #include "platform/text/AsciiText.h"
+#include "platform/timezones/ClockTimeZone.h"
 #include "properties/ProductTabs.h"
 #include "properties/SessionSummary.h"
 #include "store/MakerRootKey.h"
@@ -110,6 +111,9 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
     source.applicationName = locator.productKey();
     source.applicationVersion = locator.versionKey();
     source.product = row;
+    // Without the GUI's zone list the machine's zone comes unnamed; the clock then names it.
+    if (record.TimeZone && record.TimeZone->standardName().empty())
+        record.TimeZone = ClockTimeZoneInformation();
     if (record.TimeZone) source.timeZone = TimeZoneDisplayName(*record.TimeZone);
     if (row && row->refreshMemory)
         source.memory = MemoryFigures(memorySource ? memorySource() : platform::ReadMemoryStatus());
