@@ -185,7 +185,8 @@ bool TfrmConfigure::openSession(const TSessionLocator& locator) {
 void TfrmConfigure::customizeForProduct(const std::string& productId) {
     // The "Internet Email" group: the machine's mail clients and its default one.
     defaultMailClient_.clear();
-    const bool mapi = mapiInstalled();
+    mapiInstalled_ = mapiInstalled();
+    const bool mapi = mapiInstalled_;
     std::vector<std::string> clients;
     if (mapi) {
         listMailClients(clients);
@@ -208,7 +209,7 @@ void TfrmConfigure::customizeForProduct(const std::string& productId) {
 
 void TfrmConfigure::readSession(const std::string& sessionName) {
     TReadOptions options;
-    options.mapiInstalled = mapiInstalled();
+    options.mapiInstalled = mapiInstalled_;
     options.programFolder = ProgramDirectory();
     record_ = zel::readSession(*ini_, *ProgramSettings(), sessionName, options);
     for (TConfigTab* t : tabs_)
