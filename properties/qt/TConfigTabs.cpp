@@ -3,6 +3,7 @@
 #include "properties/qt/TConfigTabs.h"
 
 #include "properties/qt/TTabBroadcast.h"
+#include "properties/qt/TTabDefaultSubvolume.h"
 #include "properties/qt/TTabEmail.h"
 #include "properties/qt/TTabGeneral.h"
 #include "properties/qt/TTabMemoryPool.h"
@@ -30,6 +31,7 @@ TConfigTabFactory ConfigTabFactory(TSessionTab tab) {
         case TSessionTab::SoundScheme: return &make<TTabSoundScheme>;
         case TSessionTab::Options: return &make<TTabOptions>;
         case TSessionTab::Broadcast: return &make<TTabBroadcast>;
+        case TSessionTab::DefaultSubvolume: return &make<TTabDefaultSubvolume>;
         default: return {};
     }
 }

@@ -80,43 +80,32 @@ void TTabEmail::chkEmailClick() {
 }
 
 void TTabEmail::rbMapiClick() {
-    ui->lblReply->setVisible(false);
-    ui->txtReply->setVisible(false);
-    ui->cmdRecipientList->setVisible(true);
-    QGridLayout* grid = ui->layUserInfo;
-    grid->removeWidget(ui->txtName);
-    grid->addWidget(ui->txtName, 0, 1, 1, 3);
-    grid->removeWidget(ui->txtEmail);
-    grid->addWidget(ui->txtEmail, 1, 1, 1, 4);
-    for (QWidget* w : {static_cast<QWidget*>(ui->txtSmtpAddress),
-                       static_cast<QWidget*>(ui->spnSmtpPort),
-                       static_cast<QWidget*>(ui->tbSmtpTimeout),
-                       static_cast<QWidget*>(ui->fraServerInfo),
-                       static_cast<QWidget*>(ui->txtEmail)})
-        w->setEnabled(false);
-    SetFieldColour(ui->txtEmail, kFieldGrey);
-    SetFieldColour(ui->txtSmtpAddress, kFieldGrey);
-    SetFieldColour(ui->spnSmtpPort, kFieldGrey);
+    showTransport(true);
 }
 
 void TTabEmail::rbSmtpClick() {
-    ui->lblReply->setVisible(true);
-    ui->txtReply->setVisible(true);
-    ui->cmdRecipientList->setVisible(false);
+    showTransport(false);
+}
+
+void TTabEmail::showTransport(bool mapi) {
+    ui->lblReply->setVisible(!mapi);
+    ui->txtReply->setVisible(!mapi);
+    ui->cmdRecipientList->setVisible(mapi);
     QGridLayout* grid = ui->layUserInfo;
     grid->removeWidget(ui->txtName);
-    grid->addWidget(ui->txtName, 0, 1, 1, 4);
+    grid->addWidget(ui->txtName, 0, 1, 1, mapi ? 3 : 4);
     grid->removeWidget(ui->txtEmail);
-    grid->addWidget(ui->txtEmail, 1, 1, 1, 1);
+    grid->addWidget(ui->txtEmail, 1, 1, 1, mapi ? 4 : 1);
     for (QWidget* w : {static_cast<QWidget*>(ui->txtSmtpAddress),
                        static_cast<QWidget*>(ui->spnSmtpPort),
                        static_cast<QWidget*>(ui->tbSmtpTimeout),
                        static_cast<QWidget*>(ui->fraServerInfo),
                        static_cast<QWidget*>(ui->txtEmail)})
-        w->setEnabled(true);
-    SetFieldColour(ui->txtEmail, WindowColour());
-    SetFieldColour(ui->txtSmtpAddress, WindowColour());
-    SetFieldColour(ui->spnSmtpPort, WindowColour());
+        w->setEnabled(!mapi);
+    const QColor colour = mapi ? kFieldGrey : WindowColour();
+    SetFieldColour(ui->txtEmail, colour);
+    SetFieldColour(ui->txtSmtpAddress, colour);
+    SetFieldColour(ui->spnSmtpPort, colour);
 }
 
 void TTabEmail::tbSmtpTimeoutChange() {

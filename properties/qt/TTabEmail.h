@@ -45,6 +45,9 @@ class TTabEmail : public TConfigTab {
     void cmdRecipientListClick();
 
   private:
+    // The fields of one transport: MAPI (true) or SMTP (false).
+    void showTransport(bool mapi);
+
     std::unique_ptr<Ui::TTabEmail> ui;
     bool mapi_ = false;
 };

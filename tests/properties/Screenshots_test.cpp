@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ConfigureFixture.h"
+#include "explorer/TStripListView.h"
 #include "platform/qt/ImageLibrary.h"
 #include "properties/qt/TfrmZelPwdMaskDef.h"
 #include "transfer/RegFileImport.h"
@@ -40,6 +41,14 @@ TEST_F(ConfigureTest, Screenshots) {
             QCoreApplication::processEvents();
             dialog->grab().save(out + "/properties_" + s.product + "_" +
                                 dialog->pgcConfig->widget(i)->objectName() + ".png");
+        }
+        // The ACL list sorted by its first column, with the header arrow.
+        if (auto* acl = dialog->findChild<zel::TStripListView*>(QStringLiteral("lvAcl"));
+            acl && dialog->isTabVisible(zel::TSessionTab::DefaultSubvolume)) {
+            dialog->showTab(zel::TSessionTab::DefaultSubvolume);
+            acl->sortByColumn(0);
+            QCoreApplication::processEvents();
+            dialog->grab().save(out + "/properties_" + s.product + "_tbsBastioneAcl_sorted.png");
         }
     }
     zel::TfrmZelPwdMaskDef mask;

@@ -2,6 +2,7 @@
 // the address book ("...") and the MAPI name check of OK, driven through a recording Simple MAPI
 // function table.
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -9,6 +10,7 @@
 #include <QSpinBox>
 
 #include "ConfigureFixture.h"
+#include "ErrorBoxes.h"
 #include "platform/mapi/XdgMailBackend.h"
 #include "platform/mapi/qt/TfrmMapiRecipient.h"
 #include "properties/qt/FieldColours.h"
@@ -270,13 +272,7 @@ TEST_F(EmailTab, TheAddressBookSetsNameAndAddressAndReleasesInOrder) {
         ui.messages.clear();
         QTest::mouseClick(field<QPushButton>("cmdRecipientList"), Qt::LeftButton);
         EXPECT_EQ(mapi.calls, c.calls);
-        std::vector<std::string> messages;
-        for (const auto& m : ui.messages) {
-            messages.push_back(m.text);
-            EXPECT_EQ(m.caption, "Error");
-            EXPECT_EQ(m.icon, zel::MsgIcon::error);
-        }
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(errorBoxTexts(ui), c.messages);
         EXPECT_EQ(edit("txtName")->text(), c.nameAfter);
         EXPECT_EQ(edit("txtEmail")->text(), c.addressAfter);
         clickCancel();
@@ -419,4 +415,25 @@ TEST_F(ConfigureTest, TheLinuxAddressBookFillsTheSenderAndResolvesTypedNames) {
     EXPECT_EQ(text("EmailName"), "Night Shift");
     EXPECT_EQ(text("EmailAddrOrig"), "ops@example.com");
     zel::setMapiBackend(&mail);
+}
+
+// The Email tab with MAPI chosen and the recipient window, as PNG files for a person to look at.
+// Runs only when ZEL_SCREENSHOT_DIR names a folder.
+TEST_F(EmailTab, Screenshots) {
+    const QString out = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR to render screenshots";
+    QDir().mkpath(out);
+    mapi.clients = {"Thunderbird", "Evolution"};
+    mapi.defaultClient = "Thunderbird";
+    addEmailSession("MAPI", true);
+    openOnEmail();
+    dialog->grab().save(out + "/properties_QMV_tbsEmail_MAPI.png");
+    clickBox("chkEmail");
+    dialog->grab().save(out + "/properties_QMV_tbsEmail_disabled.png");
+    zel::TfrmMapiRecipient recipient;
+    recipient.txtRecipientName->setText("Jane Roe");
+    recipient.txtRecipientAddress->setText("jane@example.com");
+    recipient.show();
+    QCoreApplication::processEvents();
+    recipient.grab().save(out + "/recipient_window.png");
 }

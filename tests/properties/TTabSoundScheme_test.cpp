@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ConfigureFixture.h"
+#include "ErrorBoxes.h"
 #include "platform/qt/ImageLibrary.h"
 #include "platform/sound/WaveFile.h"
 #include "properties/qt/FieldColours.h"
@@ -208,17 +209,13 @@ TEST_F(SoundSchemeTab, TryWithBlanksAMissingFileAWaveFileAndAFileThatIsNoSound) 
         ui.messages.clear();
         setText("cboConCritical", QString::fromStdString(c.path));
         clickTry("cmdConCritical");
-        std::vector<std::string> messages;
-        for (const auto& m : ui.messages) {
-            messages.push_back(m.text);
-            EXPECT_EQ(m.caption, "Error");
-            EXPECT_EQ(m.icon, zel::MsgIcon::error);
-        }
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(errorBoxTexts(ui), c.messages);
         if (c.statuses.empty()) {
             EXPECT_FALSE(page().lastTryStatus());
         } else {
             ASSERT_TRUE(page().lastTryStatus());
+            std::cerr << c.name << ": " << zel::sound::SoundStatusName(*page().lastTryStatus())
+                      << "\n";
             EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), *page().lastTryStatus()),
                       c.statuses.end())
                 << zel::sound::SoundStatusName(*page().lastTryStatus());

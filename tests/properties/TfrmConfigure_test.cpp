@@ -28,9 +28,10 @@ TEST_F(ConfigureTest, CreationBuildsTheSheetsInOrderAllHiddenOnAFixedSizeDialog)
     // The sheets built so far, in the page control's order.
     EXPECT_EQ(sheets, (QStringList{"tbsGeneral", "tbsTcpIp", "tbsEmail", "tbsQmvMemory",
                                    "tbsSpooler", "tbsSchemes", "tbsBastioneOpt",
-                                   "tbsBastioneBroadcast"}));
+                                   "tbsBastioneBroadcast", "tbsBastioneAcl"}));
     EXPECT_EQ(captions, (QStringList{"General", "TCP / IP", "Email", "Memory Pool", "Spooler",
-                                     "Sound Scheme", "Options", "Broadcast"}));
+                                     "Sound Scheme", "Options", "Broadcast",
+                                     "Default Subvolume"}));
     EXPECT_EQ(d.cmdOk->text(), "OK");
     EXPECT_TRUE(d.cmdOk->isDefault());
     EXPECT_EQ(d.cmdOk->toolTip() + "|" + d.cmdOk->statusTip(),
@@ -55,9 +56,15 @@ TEST_F(ConfigureTest, OpeningShowsTheProductsTabsAndOptionalControls) {
         {"PORTALIS", {"General", "TCP / IP"}, true, false},
         {"KTL", {"General", "TCP / IP", "Spooler"}, true, false},
         {"REELSCAN", {"General", "TCP / IP", "Spooler"}, false, false},
-        {"BASTIONE", {"General", "TCP / IP", "Spooler", "Options", "Broadcast"}, true, true},
+        {"BASTIONE",
+         {"General", "TCP / IP", "Spooler", "Options", "Broadcast", "Default Subvolume"},
+         true,
+         true},
         {"VISTRA", {"General", "TCP / IP", "Spooler", "Broadcast"}, true, true},
-        {"Bastione", {"General", "TCP / IP", "Spooler", "Options", "Broadcast"}, true, true},
+        {"Bastione",
+         {"General", "TCP / IP", "Spooler", "Options", "Broadcast", "Default Subvolume"},
+         true,
+         true},
         {"UNLISTED", {}, false, false},
     };
     for (const Case& c : cases) {
