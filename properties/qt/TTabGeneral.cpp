@@ -16,20 +16,6 @@
 
 namespace zel {
 
-namespace {
-
-QString utcOffsetName(const TTimeZoneInformation& zone) {
-    const int minutes = -zone.Bias;
-    const int a = minutes < 0 ? -minutes : minutes;
-    return QStringLiteral("(UTC%1%2:%3) %4")
-        .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(a / 60, 2, 10, QLatin1Char('0'))
-        .arg(a % 60, 2, 10, QLatin1Char('0'))
-        .arg(QString::fromStdString(zone.standardName()));
-}
-
-}  // namespace
-
 TTabGeneral::TTabGeneral(TfrmConfigure& frame, QWidget* parent)
     : TConfigTab(frame, parent), ui(std::make_unique<Ui::TTabGeneral>()) {
     ui->setupUi(this);
@@ -108,7 +94,7 @@ void TTabGeneral::selectTimeZone(const std::optional<TTimeZoneInformation>& zone
         }
     // A machine zone the list does not know: show and keep that zone rather than another one.
     extraZone_ = zone;
-    box->addItem(utcOffsetName(*zone), -1);
+    box->addItem(QString::fromStdString(TimeZoneDisplayName(*zone)), -1);
     box->setCurrentIndex(box->count() - 1);
 }
 

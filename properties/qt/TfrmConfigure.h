@@ -33,6 +33,7 @@
 #include "explorer/SessionPropertiesHook.h"
 #include "forms/TZelCtxForm.h"
 #include "platform/UiServices.h"
+#include "properties/MemoryPool.h"
 #include "store/SessionStamp.h"
 #include "store/TSessionRecord.h"
 
@@ -43,6 +44,8 @@ namespace zel {
 
 class TConfigTab;
 class TIni;
+class TPrintDialog;
+class TfrmZelProgress;
 
 class TfrmConfigure : public TZelCtxForm {
     Q_OBJECT
@@ -94,6 +97,12 @@ class TfrmConfigure : public TZelCtxForm {
     void cmdReloadClick();
     void pgcConfigChange(int index);
     void ZelCtxFormShow();
+    // Print Window and Copy Window (TfrmConfigureSummary.cpp). The summary is that of the record
+    // the dialog shows, unsaved edits included; Copy Window copies the stored session.
+    std::string buildSummary() const;
+    void ZelCtxFormFormPrint();
+    void printSummary(TPrintDialog& dialog, TfrmZelProgress& progress);
+    void ZelCtxFormFormCopy();
     // "newgroup,newmember" and "newgroup,<n>" stand for an owner that the client creates.
     static bool isValidOwnerId(const QString& text);
 
@@ -105,6 +114,8 @@ class TfrmConfigure : public TZelCtxForm {
     bool myOnHint(QEvent* e);
     void showFailure(TConfigTab& tab, QWidget* focus);
     TSessionRecord recordFromControls() const;
+    // The Memory Pool tab's figures as the dialog shows them (empty when the product has none).
+    TMemoryFigures memoryFigures() const;
     void openSessionKeys();
     bool confirmOutsideChanges();
 
