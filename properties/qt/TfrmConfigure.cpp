@@ -199,7 +199,8 @@ void TfrmConfigure::openSessionKeys() {
 void TfrmConfigure::customizeForProduct(const std::string& productId) {
     // The "Internet Email" group: the machine's mail clients and its default one.
     defaultMailClient_.clear();
-    const bool mapi = mapiInstalled();
+    mapiInstalled_ = mapiInstalled();
+    const bool mapi = mapiInstalled_;
     std::vector<std::string> clients;
     if (mapi) {
         listMailClients(clients);
@@ -222,7 +223,7 @@ void TfrmConfigure::customizeForProduct(const std::string& productId) {
 
 void TfrmConfigure::readSession(const std::string& sessionName) {
     TReadOptions options;
-    options.mapiInstalled = mapiInstalled();
+    options.mapiInstalled = mapiInstalled_;
     options.programFolder = ProgramDirectory();
     {
         // The values and the stamp of the stored session come from one committed state.

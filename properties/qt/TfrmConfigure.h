@@ -66,6 +66,8 @@ class TfrmConfigure : public TZelCtxForm {
     const std::string& productId() const { return productId_; }
     // The machine's default mail client as read when the dialog opened ("" without MAPI).
     const std::string& defaultMailClientAtOpen() const { return defaultMailClient_; }
+    // Whether Simple MAPI was installed when the dialog opened (asked once per opening).
+    bool mapiInstalledAtOpen() const { return mapiInstalled_; }
     // The record as read (or as last written).
     const TSessionRecord& record() const { return record_; }
 
@@ -126,6 +128,7 @@ class TfrmConfigure : public TZelCtxForm {
     std::string productId_;
     std::unique_ptr<TIni> ini_;
     std::string defaultMailClient_;
+    bool mapiInstalled_ = false;
     TSessionRecord record_;
     std::array<TConfigTab*, kSessionTabCount> tabs_{};
     std::array<int, kSessionTabCount> pageIndex_{};
