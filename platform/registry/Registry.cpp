@@ -4,6 +4,7 @@
 // order. Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key can never reach a
 // key created later under the same name.
 #include "platform/registry/Registry.h"
+#include "platform/registry/OutsideChanges.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -621,6 +622,14 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
 
 bool Hive::readOnly() const {
     return impl_->readOnly;
+}
+
+uint64_t outsideChangeCount(Hive& hive) {
+    // SQLite's data version: a per-connection number that moves when another connection commits
+    // and stays put for this connection's own commits. With the statement cached it costs a look
+    // at the write-ahead log's index header, no read of the database.
+    Hive::Impl::Stmt st(hive.impl(), "PRAGMA data_version");
+    return st.step() ? static_cast<uint64_t>(st.integer(0)) : 0;
 }
 
 const std::string& Hive::fileName() const {
