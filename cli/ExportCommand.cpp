@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "cli/ProgressLine.h"
 #include "cli/RegistryAccess.h"
 #include "transfer/RegistryBackup.h"
 #include "transfer/RegistryExport.h"
@@ -118,7 +119,13 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
     if (!backup) {
         text = buildSessionText(hive, privateFile, key->path(), acls);
     } else {
-        auto tree = buildBackupText(hive, key->path());
+        // On a terminal, a backup that takes longer than half a second shows its progress.
+        ProgressLine progress(err, progressTerminal(), "Backing up", 0);
+        auto tree = buildBackupText(hive, key->path(), [&](size_t done, size_t total) {
+            progress.setTotal(total);
+            progress.update(done);
+        });
+        progress.finish();
         if (!tree) {
             err << "zelsession export: " << path << " disappeared\n";
             return exitRefused;

@@ -4,6 +4,7 @@
 // order. Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key can never reach a
 // key created later under the same name.
 #include "platform/registry/Registry.h"
+#include "platform/registry/OutsideChanges.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -267,10 +268,25 @@ struct Hive::Impl {
     }
 
     int64_t createChild(int64_t parent, std::string_view name) {
-        if (auto id = child(parent, name)) return *id;
+        std::string stored;
+        return createChild(parent, name, stored);
+    }
+
+    // The child of that name, created when missing; storedName gets its spelling as stored.
+    int64_t createChild(int64_t parent, std::string_view name, std::string& storedName) {
+        const std::string folded = fold(name);
+        {
+            Stmt st(*this, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
+            st.bind(1, parent).bind(2, folded);
+            if (st.step()) {
+                storedName = st.text(1);
+                return st.integer(0);
+            }
+        }
         Stmt st(*this, "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)");
-        st.bind(1, parent).bind(2, name).bind(3, fold(name));
+        st.bind(1, parent).bind(2, name).bind(3, folded);
         st.step();
+        storedName = std::string(name);
         return sqlite3_last_insert_rowid(db);
     }
 
@@ -623,13 +639,20 @@ bool Hive::readOnly() const {
     return impl_->readOnly;
 }
 
+uint64_t outsideChangeCount(Hive& hive) {
+    // SQLite's data version: a per-connection number that moves when another connection commits
+    // and stays put for this connection's own commits. With the statement cached it costs a look
+    // at the write-ahead log's index header, no read of the database.
+    Hive::Impl::Stmt st(hive.impl(), "PRAGMA data_version");
+    return st.step() ? static_cast<uint64_t>(st.integer(0)) : 0;
+}
+
 const std::string& Hive::fileName() const {
     return impl_->file;
 }
 
-int64_t Hive::dataVersion() {
-    Impl::Stmt st(*impl_, "PRAGMA data_version");
-    return st.step() ? st.integer(0) : 0;
+void Hive::setCacheLimit(size_t kib) {
+    impl_->exec(("PRAGMA cache_size=-" + std::to_string(std::max<size_t>(kib, 64))).c_str());
 }
 
 void Hive::flush() {
@@ -783,15 +806,24 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
 RegKey RegKey::createSubkey(std::string_view relativePath) const {
     if (auto existing = openSubkey(relativePath)) return *existing;
     auto& impl = hive_->impl();
-    Hive::Transaction t(*hive_);
+    const auto segments = splitPath(relativePath);
+    // One new key is one statement, atomic by itself; a savepoint is only needed for several.
+    std::optional<Hive::Transaction> t;
+    if (segments.size() > 1) t.emplace(*hive_);
     if (!impl.keyAlive(id_)) {
         throw RegistryError(RegError::keyDeleted,
                             "Cannot create a subkey of " + path_ + ": the key has been deleted");
     }
     int64_t id = id_;
-    for (const auto& seg : splitPath(relativePath)) id = impl.createChild(id, seg);
-    t.commit();
-    return RegKey(hive_, id, impl.pathOf(id));
+    std::string path = path_ == "\\" ? std::string() : path_;
+    for (const auto& seg : segments) {
+        std::string stored;
+        id = impl.createChild(id, seg, stored);
+        path += '\\';
+        path += stored;
+    }
+    if (t) t->commit();
+    return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
 
 std::string RegKey::name() const {

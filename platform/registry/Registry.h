@@ -9,9 +9,17 @@
 //   case (ASCII letters and the Latin-1 range of UTF-8 fold). Text is UTF-8 throughout.
 // - Subkeys enumerate sorted without regard to case, as Windows orders them (by the upper-cased
 //   name); values enumerate in creation order, and overwriting a value keeps its place.
-// - Value data is kept as raw bytes with its type number. REG_SZ and REG_EXPAND_SZ hold the UTF-8
-//   text without a terminating zero; REG_DWORD holds 4 bytes little-endian; REG_MULTI_SZ holds the
-//   strings each followed by a zero byte, then one more zero; any other type is opaque bytes.
+// - Value data is kept as raw bytes with its type number, byte for byte as written:
+//   - REG_SZ and REG_EXPAND_SZ hold the UTF-8 text without its terminating zero. The text may hold
+//     zero characters of its own (a ".reg" import keeps "abc\0def" given as hex(1) data whole);
+//     RegValue::text() reads up to the first of them, as a client reading the string does, while
+//     exports and backups carry the whole data. A backend over a store that keeps UTF-16 writes
+//     the whole UTF-8 data converted, zeros included, plus one terminating zero, and reads back
+//     all of it less exactly one terminating zero.
+//   - REG_MULTI_SZ holds UTF-8 text with all its zero characters (normally the strings each
+//     followed by a zero, then one more zero; an import may leave off the final zero, as the
+//     registry editor does).
+//   - REG_DWORD holds 4 bytes little-endian; any other type is opaque bytes.
 // - A missing key: RegKey::open gives std::nullopt; reading through a missing key is not possible.
 //   A missing value: RegKey::value gives std::nullopt. Nothing else is "missing".
 // - Errors raise RegistryError: a file that is not a hive or is corrupt, a hive locked by another
@@ -144,10 +152,10 @@ class Hive : public std::enable_shared_from_this<Hive> {
     bool readOnly() const;
     // Forces everything committed so far to disk.
     void flush();
-    // A number that changes when another connection to the file (another program, or another
-    // Hive object on the same file) has committed a change since the last call; commits made
-    // through this object leave it alone. Costs one look at SQLite's shared memory.
-    int64_t dataVersion();
+    // How much memory (KiB) the store may keep for pages of the file from now on; the default
+    // is 32 MiB. A hint for bulk work that reads each page once (a streaming import); a backend
+    // that keeps no pages of its own ignores it.
+    void setCacheLimit(size_t kib);
 
     // Path helpers on this hive.
     bool keyExists(std::string_view path);

@@ -1,0 +1,47 @@
+#include "store/TStoreChangeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include "StoreFixture.h"
+
+namespace {
+
+using zel::reg::Hive;
+using zel::reg::RegKey;
+
+class StoreChangeCheck : public zeltest::StoreTest {};
+
+TEST_F(StoreChangeCheck, SeesEveryCommitOfAnotherConnectionOnce) {
+    auto mine = hive;
+    auto other = Hive::open(dir.file("hive.db"));
+    zel::TStoreChangeCheck check(mine);
+    EXPECT_FALSE(check.changedSinceLastLook()) << "nothing happened yet";
+
+    RegKey::create(other, "\\Software\\A").setString("x", "1");
+    EXPECT_TRUE(check.changedSinceLastLook()) << "a value written by another connection";
+    EXPECT_FALSE(check.changedSinceLastLook()) << "reported once";
+
+    RegKey::create(mine, "\\Software\\B").setString("y", "2");
+    EXPECT_FALSE(check.changedSinceLastLook()) << "our own writes are not outside changes";
+
+    {
+        Hive::Transaction t(*other);
+        RegKey::create(other, "\\Software\\C");
+        other->deleteTree("\\Software\\A");
+        EXPECT_FALSE(check.changedSinceLastLook()) << "not committed yet";
+        t.commit();
+    }
+    EXPECT_TRUE(check.changedSinceLastLook()) << "a committed transaction";
+
+    {
+        Hive::Transaction t(*other);
+        RegKey::create(other, "\\Software\\D");
+    }
+    EXPECT_FALSE(check.changedSinceLastLook()) << "a rolled-back transaction changes nothing";
+
+    RegKey::create(other, "\\Software\\E");
+    check.markSeen();
+    EXPECT_FALSE(check.changedSinceLastLook()) << "taken as seen";
+}
+
+}  // namespace
