@@ -170,13 +170,7 @@ void TZelNodeVer::selectNode(QObject*, QTreeWidgetItem* node) {
     listView->setSortByCaption(true);
     listView->setSessionRows(sessions, [this](uint32_t index) { return sessionNode(index); });
     listView->endUpdate();
-    if (listView->count() > 0) {
-        listView->setSelected(listView->item(0));
-    } else {
-        for (int c = listView->columnCount() - 1; c >= 0; --c)
-            listView->setColumnWidth(c, listView->headerTextWidth(c));
-    }
-    listView->update();
+    finishListFill(listView);
     if (explorer) explorer->switchSessionCommands(true);
 }
 
