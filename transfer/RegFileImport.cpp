@@ -22,12 +22,10 @@ std::string hivePath(const std::string& key) {
 // The names below the maker's root key ("QMV", "3.1.0", "Sessions", "Prod", ...), or nullopt for
 // a key outside it.
 std::optional<std::vector<std::string>> belowMakerRoot(std::string_view key) {
-    const std::string root = MakerRootFileKey();
-    auto keySegs = reg::splitPath(key);
-    const auto rootSegs = reg::splitPath(root);
-    if (!regKeyIsWithin(key, root)) return std::nullopt;
-    keySegs.erase(keySegs.begin(), keySegs.begin() + static_cast<long>(rootSegs.size()));
-    return keySegs;
+    static const std::string root = MakerRootFileKey();
+    const auto below = regKeyBelow(key, root);
+    if (!below) return std::nullopt;
+    return reg::splitPath(*below);
 }
 
 // True for a session key or a key below one: product\version\Sessions\name[\...].
@@ -191,18 +189,21 @@ void RegFileApplier::apply(const RegFileOperation& op) {
     using Kind = RegFileOperation::Kind;
     switch (op.kind) {
         case Kind::createKey:
+            writePending();
             openKey(op);
             break;
         case Kind::deleteKey:
+            writePending();
             deleteKey(op);
             break;
         case Kind::setValue: {
             // The reader only gives values after a key line, which sets current_.
             auto [it, isNew] = values_.try_emplace(reg::foldName(op.valueName));
             if (!isNew && it->second.type == op.type && it->second.data == op.data) break;
-            current_->setValue(op.valueName, op.type, op.data);
+            it->second.name = op.valueName;
             it->second.type = op.type;
             it->second.data = op.data;
+            pending_.push_back(&it->second);
             onChange_({isNew ? RegFileChange::Kind::addedValue : RegFileChange::Kind::changedValue,
                        op.line, op.keyPath, op.valueName, op.type, 0, 0, {}});
             break;
@@ -210,6 +211,7 @@ void RegFileApplier::apply(const RegFileOperation& op) {
         case Kind::deleteValue: {
             auto it = values_.find(reg::foldName(op.valueName));
             if (it == values_.end()) break;
+            writePending();
             values_.erase(it);
             current_->deleteValue(op.valueName);
             onChange_({RegFileChange::Kind::deletedValue, op.line, op.keyPath, op.valueName, 0, 0,
@@ -217,6 +219,19 @@ void RegFileApplier::apply(const RegFileOperation& op) {
             break;
         }
     }
+}
+
+void RegFileApplier::finish() {
+    writePending();
+}
+
+void RegFileApplier::writePending() {
+    if (pending_.empty()) return;
+    // A value set twice since the key line is written twice with its last data: the same end.
+    writes_.clear();
+    for (const Stored* v : pending_) writes_.push_back({v->name, v->type, v->data});
+    pending_.clear();
+    current_->setValues(writes_);
 }
 
 void RegFileApplier::openKey(const RegFileOperation& op) {
@@ -228,17 +243,19 @@ void RegFileApplier::openKey(const RegFileOperation& op) {
         parent_ = reg::RegKey::open(hive_, parentPath_);
     }
     values_.clear();
-    current_ = parent_ ? parent_->openSubkey(leaf) : std::nullopt;
-    if (current_) {
-        for (auto& v : current_->values())
-            values_[reg::foldName(v.name)] = {v.type, std::move(v.data)};
-        return;
-    }
+    bool created = true;
     if (parent_) {
-        current_ = parent_->createSubkey(leaf);
+        current_ = parent_->createSubkey(leaf, &created);
     } else {
         current_ = reg::RegKey::create(hive_, path);
         parent_ = reg::RegKey::open(hive_, parentPath_);
+    }
+    if (!created) {
+        for (auto& v : current_->values()) {
+            std::string folded = reg::foldName(v.name);
+            values_[std::move(folded)] = {std::move(v.name), v.type, std::move(v.data)};
+        }
+        return;
     }
     onChange_({RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0, 0, 0, {}});
 }
@@ -426,6 +443,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     reg::Hive::Transaction transaction(*hive);
     RegFileApplier applier(hive, [&changes](const RegFileChange& c) { changes.push_back(c); });
     for (const auto& op : file.operations) applier.apply(op);
+    applier.finish();
     if (!dryRun) transaction.commit();
     return changes;
 }
@@ -445,6 +463,7 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
             op.kind != RegFileOperation::Kind::deleteValue && isSessionKey(op.key()))
             onSessionKey();
     });
+    applier.finish();
     if (!dryRun) transaction.commit();
     return count;
 }

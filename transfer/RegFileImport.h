@@ -81,24 +81,30 @@ class SessionFileScope {
 std::string regTypeName(uint32_t type);
 
 // Applies operations one at a time, in file order, as readRegFile hands them over: the work of an
-// import without a list of operations or of changes. Each change goes to onChange as it is made
-// and is not kept. Values already in a key are loaded once when its key line is reached, so that
-// telling "added" from "changed" costs no query per value. The caller holds the transaction
-// (Hive::Transaction) and commits or rolls it back; apply() raises reg::RegistryError, and
-// RegFileError for a key outside the maker's root key.
+// import without a list of operations or of changes. Each change goes to onChange as it is worked
+// out and is not kept. Values already in a key are loaded once when its key line is reached, so
+// that telling "added" from "changed" costs no query per value; the values set under one key line
+// are written together when the next key line, a deletion or finish() comes. The caller holds
+// the transaction (Hive::Transaction), calls finish() after the last operation and then commits
+// or rolls it back; apply() and finish() raise reg::RegistryError, and apply() RegFileError for
+// a key outside the maker's root key.
 class RegFileApplier {
   public:
     using ChangeHandler = std::function<void(const RegFileChange&)>;
     RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange);
     void apply(const RegFileOperation& op);
+    // Writes the values still waiting.
+    void finish();
 
   private:
     struct Stored {
+        std::string name;  // as last written
         uint32_t type = 0;
         std::vector<uint8_t> data;
     };
     void openKey(const RegFileOperation& op);
     void deleteKey(const RegFileOperation& op);
+    void writePending();
 
     std::shared_ptr<reg::Hive> hive_;
     ChangeHandler onChange_;
@@ -106,6 +112,10 @@ class RegFileApplier {
     std::shared_ptr<const std::string> checked_;  // the last key path found inside the maker's root
     std::optional<reg::RegKey> current_;
     std::unordered_map<std::string, Stored> values_;  // of current_, by folded name
+    // Values of current_ set since its key line and not yet written: entries of values_ (which
+    // stay where they are until erased), in file order.
+    std::vector<const Stored*> pending_;
+    std::vector<reg::RegKey::ValueWrite> writes_;  // kept for its capacity
     // Consecutive sessions share their parent key: kept to open or create each child with one
     // lookup instead of resolving the whole path again.
     std::string parentPath_;

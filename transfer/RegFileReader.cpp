@@ -529,14 +529,32 @@ std::string visibleKeyPath(std::string_view path) {
     return out;
 }
 
-bool regKeyIsWithin(std::string_view key, std::string_view root) {
-    auto keySegs = reg::splitPath(key);
-    auto rootSegs = reg::splitPath(root);
-    if (keySegs.size() < rootSegs.size()) return false;
-    for (size_t i = 0; i < rootSegs.size(); ++i) {
-        if (!reg::namesEqual(keySegs[i], rootSegs[i])) return false;
+namespace {
+
+// The next non-empty segment of a path from pos on ("" at the end); pos moves past it.
+std::string_view nextSegment(std::string_view path, size_t& pos) {
+    while (pos < path.size() && path[pos] == '\\') ++pos;
+    const size_t start = pos;
+    while (pos < path.size() && path[pos] != '\\') ++pos;
+    return path.substr(start, pos - start);
+}
+
+}  // namespace
+
+std::optional<std::string_view> regKeyBelow(std::string_view key, std::string_view root) {
+    // Segment by segment without copies: every key line of a file is checked.
+    size_t k = 0, r = 0;
+    for (;;) {
+        const std::string_view rootSeg = nextSegment(root, r);
+        if (rootSeg.empty()) break;
+        if (!reg::namesEqual(nextSegment(key, k), rootSeg)) return std::nullopt;
     }
-    return true;
+    while (k < key.size() && key[k] == '\\') ++k;
+    return key.substr(k);
+}
+
+bool regKeyIsWithin(std::string_view key, std::string_view root) {
+    return regKeyBelow(key, root).has_value();
 }
 
 RegFileFormat readRegFile(std::string_view bytes, std::string_view allowedRoot,

@@ -44,6 +44,7 @@
 //   RegFileError naming that line (the check compares segments without regard to case).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,9 @@ RegFileFormat readRegFile(std::string_view bytes, std::string_view allowedRoot,
 // True when key (as returned in RegFileOperation::key) is root or lies below it; segments compare
 // without regard to case.
 bool regKeyIsWithin(std::string_view key, std::string_view root);
+// The rest of key below root (its segments as written, "" for root itself), or nullopt when key
+// does not lie within root. A view into key.
+std::optional<std::string_view> regKeyBelow(std::string_view key, std::string_view root);
 
 // A key path as people read it: each name with its control characters made visible
 // (visibleText); the separators stay single backslashes.

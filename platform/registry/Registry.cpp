@@ -1,8 +1,11 @@
 // The hive is a SQLite file with two tables: keys (a tree by parent id) and vals. Names are kept
 // as spelled and looked up through a folded (upper-cased) copy, which also gives the Windows
-// order of subkeys. Values keep their row id when overwritten, so ordering by id is creation
-// order. Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key can never reach a
-// key created later under the same name.
+// order of subkeys. Values are stored clustered by (key, folded name): the values of one key lie
+// together in the file, so reading a key's values, or one value of each of many keys, touches few
+// pages, and a value is one entry of one b-tree instead of a row and two index entries. Their
+// creation order is a number per key that an overwrite keeps. Key ids are never reused
+// (AUTOINCREMENT), so a handle to a deleted key can never reach a key created later under the
+// same name.
 #include "platform/registry/Registry.h"
 #include "platform/registry/OutsideChanges.h"
 
@@ -26,7 +29,10 @@ namespace zel::reg {
 
 namespace {
 
-constexpr const char* kFormat = "zel-hive-1";
+// The layout of the file. Files of the first layout (values in a rowid table with two indexes)
+// are rebuilt in the current one when first opened for writing; both are read alike.
+constexpr const char* kFormat = "zel-hive-2";
+constexpr const char* kFormatRowidValues = "zel-hive-1";
 constexpr int64_t kRootId = 1;
 
 const char* kSchema = R"sql(
@@ -38,14 +44,31 @@ CREATE TABLE IF NOT EXISTS keys(
   fold TEXT NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold);
 CREATE TABLE IF NOT EXISTS vals(
-  id INTEGER PRIMARY KEY,
   key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
-  name TEXT NOT NULL,
   fold TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  name TEXT NOT NULL,
   type INTEGER NOT NULL,
-  data BLOB NOT NULL);
-CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
-CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);
+  data BLOB NOT NULL,
+  PRIMARY KEY(key, fold)) WITHOUT ROWID;
+)sql";
+
+// From the first layout: the same columns, ids kept (unique over the file, so their order within
+// each key is kept too).
+const char* kMigrateRowidValues = R"sql(
+CREATE TABLE vals_clustered(
+  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+  fold TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(key, fold)) WITHOUT ROWID;
+INSERT INTO vals_clustered(key, fold, id, name, type, data)
+  SELECT key, fold, id, name, type, data FROM vals ORDER BY key, fold;
+DROP TABLE vals;
+ALTER TABLE vals_clustered RENAME TO vals;
+UPDATE meta SET v = 'zel-hive-2' WHERE k = 'format';
 )sql";
 
 // Upper-cases ASCII letters and the Latin-1 letters of UTF-8 (U+00E0..U+00FE except U+00F7).
@@ -93,6 +116,10 @@ int descriptorLockFcntl(int fd, int cmd, ...) {
 // Without the unix layer, or when it refuses, hives do not open: an unsound lock is not an option.
 void installDescriptorLocks() {
     static const bool installed = [] {
+        // Before SQLite starts: without its memory statistics every allocation it makes skips
+        // a global mutex (a tenth of the time of a bulk import). Refused, harmlessly, when
+        // SQLite was started elsewhere in the process first.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
         if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
             return false;
@@ -210,11 +237,13 @@ struct Hive::Impl {
             sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
             return *this;
         }
-        Stmt& bindBlob(int i, const std::vector<uint8_t>& v) {
-            // A zero-length blob must still be a blob, not NULL.
-            static const uint8_t empty = 0;
-            sqlite3_bind_blob(st_, i, v.empty() ? &empty : v.data(), static_cast<int>(v.size()),
-                              SQLITE_TRANSIENT);
+        // Without a copy: the text or bytes must stay as they are until the guard goes.
+        Stmt& bindStatic(int i, std::string_view v) {
+            sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+            return *this;
+        }
+        Stmt& bindStaticBlob(int i, std::span<const uint8_t> v) {
+            sqlite3_bind_blob(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
             return *this;
         }
         // true while a row is available.
@@ -249,6 +278,12 @@ struct Hive::Impl {
         sqlite3_stmt* st_;
     };
 
+    // The layout the file declares ("" when it declares none).
+    std::string format() {
+        Stmt st(*this, "SELECT v FROM meta WHERE k='format'");
+        return st.step() ? st.text(0) : std::string();
+    }
+
     std::optional<int64_t> child(int64_t parent, std::string_view name) {
         Stmt st(*this, "SELECT id FROM keys WHERE parent=? AND fold=?");
         st.bind(1, parent).bind(2, fold(name));
@@ -273,8 +308,11 @@ struct Hive::Impl {
     }
 
     // The child of that name, created when missing; storedName gets its spelling as stored.
-    int64_t createChild(int64_t parent, std::string_view name, std::string& storedName) {
+    // made (when given) tells whether it was created.
+    int64_t createChild(int64_t parent, std::string_view name, std::string& storedName,
+                        bool* made = nullptr) {
         const std::string folded = fold(name);
+        if (made) *made = false;
         {
             Stmt st(*this, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
             st.bind(1, parent).bind(2, folded);
@@ -283,11 +321,24 @@ struct Hive::Impl {
                 return st.integer(0);
             }
         }
+        if (made) *made = true;
         Stmt st(*this, "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)");
         st.bind(1, parent).bind(2, name).bind(3, folded);
         st.step();
         storedName = std::string(name);
         return sqlite3_last_insert_rowid(db);
+    }
+
+    // Adds the child of that name; false when it exists already. Raises keyDeleted when the
+    // parent does not exist.
+    bool insertChild(int64_t parent, std::string_view name) {
+        const std::string folded = fold(name);
+        Stmt st(*this,
+                "INSERT INTO keys(parent, name, fold) VALUES(?,?,?) "
+                "ON CONFLICT(parent, fold) DO NOTHING");
+        st.bind(1, parent).bindStatic(2, name).bindStatic(3, folded);
+        st.step();
+        return sqlite3_changes(db) > 0;
     }
 
     bool keyAlive(int64_t id) {
@@ -372,13 +423,22 @@ struct Hive::Impl {
         }
     }
 
+    // The creation-order number after every value of the key so far.
+    int64_t lastValueOrder(int64_t key) {
+        Stmt st(*this, "SELECT ifnull(max(id), 0) FROM vals WHERE key=?");
+        st.bind(1, key);
+        return st.step() ? st.integer(0) : 0;
+    }
+
     void copyValues(int64_t from, int64_t to) {
+        // Placed after the target's own values, in the source's order.
+        const int64_t base = lastValueOrder(to);
         Stmt st(*this,
-                "INSERT INTO vals(key, name, fold, type, data) "
-                "SELECT ?, name, fold, type, data FROM vals WHERE key=? ORDER BY id "
+                "INSERT INTO vals(key, fold, id, name, type, data) "
+                "SELECT ?1, fold, ?3 + id, name, type, data FROM vals WHERE key=?2 ORDER BY id "
                 "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, type=excluded.type, "
                 "data=excluded.data");
-        st.bind(1, to).bind(2, from);
+        st.bind(1, to).bind(2, from).bind(3, base);
         st.step();
     }
 
@@ -591,11 +651,13 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
         Impl::Stmt st(*impl, "SELECT count(*) FROM sqlite_master");
         if (st.step()) tables = static_cast<int>(st.integer(0));
     }
+    bool rowidValues = false;  // a file of the first layout
     if (tables > 0) {
         bool ours = false;
         try {
-            Impl::Stmt st(*impl, "SELECT v FROM meta WHERE k='format'");
-            ours = st.step() && st.text(0) == kFormat;
+            const std::string format = impl->format();
+            rowidValues = format == kFormatRowidValues;
+            ours = format == kFormat || rowidValues;
         } catch (const RegistryError& e) {
             if (e.code() == RegError::busy) throw;
             ours = false;
@@ -619,11 +681,23 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
     // Room for the pages of a large transaction (an import of thousands of sessions).
     impl->exec("PRAGMA cache_size=-32768");
 
+    if (rowidValues && !impl->readOnly) {
+        // Rebuilt once, as one transaction; another process may have done it meanwhile. A file
+        // that may not be written keeps its layout: every read works on both.
+        impl->begin();
+        try {
+            if (impl->format() == kFormatRowidValues) impl->exec(kMigrateRowidValues);
+            impl->commit();
+        } catch (...) {
+            impl->rollback();
+            throw;
+        }
+    }
     if (tables == 0) {
         impl->begin();
         try {
             impl->exec(kSchema);
-            impl->exec("INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'zel-hive-1')");
+            impl->exec("INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'zel-hive-2')");
             impl->exec(
                 "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '')");
             impl->commit();
@@ -803,26 +877,46 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
     return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
 
-RegKey RegKey::createSubkey(std::string_view relativePath) const {
+RegKey RegKey::createSubkey(std::string_view relativePath, bool* created) const {
+    if (created) *created = false;
     if (auto existing = openSubkey(relativePath)) return *existing;
     auto& impl = hive_->impl();
     const auto segments = splitPath(relativePath);
-    // One new key is one statement, atomic by itself; a savepoint is only needed for several.
-    std::optional<Hive::Transaction> t;
-    if (segments.size() > 1) t.emplace(*hive_);
+    std::string path = path_ == "\\" ? std::string() : path_;
+    if (segments.size() == 1) {
+        // One new key is one statement, atomic by itself, and the usual case (an import adds
+        // thousands): the lookup just made is not repeated, and the parent's existence is checked
+        // by the insert itself.
+        bool made = false;
+        try {
+            made = impl.insertChild(id_, segments.front());
+        } catch (const RegistryError& e) {
+            if (e.code() != RegError::keyDeleted) throw;
+            throw RegistryError(RegError::keyDeleted, "Cannot create a subkey of " + path_ +
+                                                          ": the key has been deleted");
+        }
+        // Made meanwhile by another process (outside a transaction): open it as it is.
+        if (!made) return createSubkey(relativePath, created);
+        if (created) *created = true;
+        path += '\\';
+        path += segments.front();
+        return RegKey(hive_, sqlite3_last_insert_rowid(impl.db), path);
+    }
+    Hive::Transaction t(*hive_);
     if (!impl.keyAlive(id_)) {
         throw RegistryError(RegError::keyDeleted,
                             "Cannot create a subkey of " + path_ + ": the key has been deleted");
     }
     int64_t id = id_;
-    std::string path = path_ == "\\" ? std::string() : path_;
+    bool made = false;
     for (const auto& seg : segments) {
         std::string stored;
-        id = impl.createChild(id, seg, stored);
+        id = impl.createChild(id, seg, stored, &made);
         path += '\\';
         path += stored;
     }
-    if (t) t->commit();
+    t.commit();
+    if (created) *created = made;
     return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
 
@@ -978,24 +1072,64 @@ const RegValue* RegKey::SubkeyValues::find(std::string_view valueName) const {
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
+    const ValueWrite one{name, type, data};
+    setValues(std::span<const ValueWrite>(&one, 1));
+}
+
+void RegKey::setValues(std::span<const ValueWrite> writes) {
+    if (writes.empty()) return;
     auto& impl = hive_->impl();
+    // Rows of one statement: each statement costs as much again as a few of its rows.
+    constexpr size_t kRows = 32;
+    // "INSERT ... VALUES (?1, ?3, ?2 + 1, ?4, ?5, ?6), (?1, ?7, ?2 + 2, ...) ON CONFLICT ...":
+    // ?1 the key, ?2 the creation number before the first new value, then four per value. An
+    // overwrite keeps the value's number; a name given twice is written twice, as by two calls.
+    static const std::array<std::string, kRows + 1> sql = [] {
+        std::array<std::string, kRows + 1> out;
+        for (size_t n = 1; n <= kRows; ++n) {
+            std::string text = "INSERT INTO vals(key, fold, id, name, type, data) VALUES";
+            for (size_t i = 0; i < n; ++i) {
+                const int p = 3 + 4 * static_cast<int>(i);
+                text += (i ? ", (?1, ?" : " (?1, ?") + std::to_string(p) + ", ?2 + " +
+                        std::to_string(i + 1) + ", ?" + std::to_string(p + 1) + ", ?" +
+                        std::to_string(p + 2) + ", ?" + std::to_string(p + 3) + ")";
+            }
+            out[n] = text + " ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, "
+                            "type=excluded.type, data=excluded.data";
+        }
+        return out;
+    }();
+    // More than one statement is one unit of its own.
+    std::optional<Hive::Transaction> t;
+    if (writes.size() > kRows) t.emplace(*hive_);
     try {
-        Hive::Impl::Stmt st(impl,
-                            "INSERT INTO vals(key, name, fold, type, data) VALUES(?,?,?,?,?) "
-                            "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, "
-                            "type=excluded.type, data=excluded.data");
-        st.bind(1, id_)
-            .bind(2, name)
-            .bind(3, fold(name))
-            .bind(4, static_cast<int64_t>(type))
-            .bindBlob(5, data);
-        st.step();
+        int64_t order = impl.lastValueOrder(id_);
+        std::array<std::string, kRows> folded;
+        static const uint8_t empty = 0;  // a zero-length blob must still be a blob, not NULL
+        for (size_t start = 0; start < writes.size(); start += kRows) {
+            const size_t n = std::min(kRows, writes.size() - start);
+            Hive::Impl::Stmt st(impl, sql[n].c_str());
+            st.bind(1, id_).bind(2, order);
+            for (size_t i = 0; i < n; ++i) {
+                const ValueWrite& w = writes[start + i];
+                folded[i] = fold(w.name);
+                const int p = 3 + 4 * static_cast<int>(i);
+                st.bindStatic(p, folded[i])
+                    .bindStatic(p + 1, w.name)
+                    .bind(p + 2, static_cast<int64_t>(w.type))
+                    .bindStaticBlob(p + 3, w.data.empty() ? std::span<const uint8_t>(&empty, 0)
+                                                          : w.data);
+            }
+            st.step();
+            order += static_cast<int64_t>(n);
+        }
     } catch (const RegistryError& e) {
         if (e.code() != RegError::keyDeleted) throw;
-        throw RegistryError(RegError::keyDeleted, "Cannot write value '" + std::string(name) +
-                                                      "' of " + path_ +
-                                                      ": the key has been deleted");
+        throw RegistryError(RegError::keyDeleted,
+                            "Cannot write value '" + std::string(writes.front().name) + "' of " +
+                                path_ + ": the key has been deleted");
     }
+    if (t) t->commit();
 }
 
 void RegKey::setString(std::string_view name, std::string_view text) {

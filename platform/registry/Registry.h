@@ -218,7 +218,9 @@ class RegKey {
     static RegKey root(const std::shared_ptr<Hive>& hive);
 
     std::optional<RegKey> openSubkey(std::string_view relativePath) const;
-    RegKey createSubkey(std::string_view relativePath) const;
+    // Opens the subkey, creating it and any missing keys on the way; *created (when given) tells
+    // whether the subkey itself was made by this call (RegCreateKeyEx's disposition).
+    RegKey createSubkey(std::string_view relativePath, bool* created = nullptr) const;
 
     const std::shared_ptr<Hive>& hive() const { return hive_; }
     // Full path with a leading "\" and the stored spelling of every segment ("" for the root
@@ -255,6 +257,15 @@ class RegKey {
                           visit) const;
 
     void setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data);
+    // Several setValue calls in one: the values are written in the order given (a name given
+    // twice ends with its last data) and all or none are written. The views are read during the
+    // call only. The fast way to write many values of one key.
+    struct ValueWrite {
+        std::string_view name;
+        uint32_t type = regNone;
+        std::span<const uint8_t> data;
+    };
+    void setValues(std::span<const ValueWrite> writes);
     void setString(std::string_view name, std::string_view text);        // REG_SZ
     void setExpandString(std::string_view name, std::string_view text);  // REG_EXPAND_SZ
     void setDword(std::string_view name, uint32_t value);                // REG_DWORD
