@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace zel::platform {
+struct TMemoryStatus;
+}
+
 namespace zel::cli {
 
 using Args = std::vector<std::string>;
@@ -33,5 +37,11 @@ extern const char* const kListUsage;
 // zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls] | PRODUCT [VERSION] -o FILE
 int runExport(const Args& args, std::ostream& out, std::ostream& err);
 extern const char* const kExportUsage;
+
+// zelsession summary PRODUCT VERSION SESSION [-o FILE]
+int runSummary(const Args& args, std::ostream& out, std::ostream& err);
+// Where `summary` reads the machine's memory status (the machine unless a test sets another).
+void setSummaryMemorySource(platform::TMemoryStatus (*source)());
+extern const char* const kSummaryUsage;
 
 }  // namespace zel::cli

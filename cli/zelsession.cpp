@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"import", runImport, kImportUsage},
     {"list", runList, kListUsage},
     {"export", runExport, kExportUsage},
+    {"summary", runSummary, kSummaryUsage},
 };
 
 void printHelp(std::ostream& s) {

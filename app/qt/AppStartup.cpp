@@ -18,6 +18,7 @@
 #include "platform/UiServices.h"
 #include "platform/display/DisplayProbe.h"
 #include "platform/qt/ImageLibrary.h"
+#include "platform/mapi/qt/TfrmMapiRecipient.h"
 #include "platform/qt/DesktopHelpViewer.h"
 #include "platform/qt/QtUiServices.h"
 #include "platform/qt/TimeZoneList.h"
@@ -143,6 +144,7 @@ int RunZelConfig(int argc, char** argv) {
         help::IHelpViewer* previous;
         ~HelpScope() { help::setHelpViewer(previous); }
     } helpScope{help::setHelpViewer(&helpViewer)};
+    RecipientWindowScope recipientWindow;  // the address book of the E-mail tab
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
 
     try {

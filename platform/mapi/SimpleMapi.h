@@ -30,6 +30,8 @@ enum : MapiResult {
     mapiErrorLogonFailure = 3,
     mapiErrorAttachmentNotFound = 11,
     mapiErrorAttachmentOpenFailure = 12,
+    mapiErrorUnknownRecipient = 14,
+    mapiErrorAmbiguousRecipient = 21,
     mapiErrorNotSupported = 26,
 };
 

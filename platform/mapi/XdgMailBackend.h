@@ -6,8 +6,10 @@
 //   (xdg-mime query default x-scheme-handler/mailto gives a desktop entry).
 // - Mail clients are the desktop entries that handle x-scheme-handler/mailto, listed by their
 //   Name, sorted without regard to case; the default is read and changed with xdg-mime.
-// - There are no messaging profiles: defaultMapiProfile is always false. Of the six Simple MAPI
-//   functions only MAPISendMail exists; the others are missing (the loader answers 1).
+// - There are no messaging profiles: defaultMapiProfile is always false. MAPILogon succeeds without
+//   one (session 1), MAPILogoff and MAPIFreeBuffer succeed; MAPIAddress and MAPIResolveName are
+//   the address book of AddressBook.h (a recipient window of our own, names resolved from
+//   "Name <address>" or a bare address).
 // - MAPISendMail copies the attachment into a private temporary folder under exactly the name the
 //   message gives it (it lives until the program ends, since the mail client reads it after
 //   xdg-email returns) and starts xdg-email with subject, body and attachment as separate

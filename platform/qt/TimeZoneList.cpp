@@ -36,14 +36,6 @@ TSystemTime ruleOf(const QTimeZone& zone, const QDateTime& atUtc) {
     return s;
 }
 
-std::string offsetText(int seconds) {
-    const int minutes = std::abs(seconds) / 60;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%02d:%02d", seconds < 0 ? '-' : '+', minutes / 60,
-                  minutes % 60);
-    return buf;
-}
-
 TTimeZoneInformation currentZone() {
     return TimeZoneInformationOf(QTimeZone::systemTimeZone());
 }
@@ -107,7 +99,7 @@ const std::vector<TTimeZoneEntry>& SystemTimeZones() {
             e.info = TimeZoneInformationOf(zone);
             e.info.setStandardName(win);
             e.info.setDaylightName(windowsDaylightName(win));
-            e.displayName = "(UTC" + offsetText(-e.info.Bias * 60) + ") " + win;
+            e.displayName = TimeZoneDisplayName(e.info);
             list.push_back(std::move(e));
         }
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

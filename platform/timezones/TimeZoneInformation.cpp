@@ -1,6 +1,7 @@
 #include "platform/timezones/TimeZoneInformation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/text/TextEncodings.h"
 
@@ -107,6 +108,15 @@ void TTimeZoneInformation::setStandardName(const std::string& utf8) {
 }
 void TTimeZoneInformation::setDaylightName(const std::string& utf8) {
     DaylightName = toUtf16(utf8);
+}
+
+std::string TimeZoneDisplayName(const TTimeZoneInformation& zone) {
+    const int64_t minutes = -static_cast<int64_t>(zone.Bias);
+    const int64_t a = minutes < 0 ? -minutes : minutes;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "(UTC%c%02lld:%02lld) ", minutes < 0 ? '-' : '+',
+                  static_cast<long long>(a / 60), static_cast<long long>(a % 60));
+    return offset + zone.standardName();
 }
 
 void SetSystemTimeZoneProvider(TimeZoneProvider p) {

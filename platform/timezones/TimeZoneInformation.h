@@ -42,6 +42,10 @@ struct TTimeZoneInformation {
     bool operator==(const TTimeZoneInformation&) const = default;
 };
 
+// The name under which the zone lists show a zone: "(UTC+01:00) " + its standard name, the offset
+// being -Bias in hours and minutes ("(UTC-05:00) Eastern Standard Time").
+std::string TimeZoneDisplayName(const TTimeZoneInformation& zone);
+
 // The machine's current zone. The GUI layer installs a provider at start-up (the zone list is
 // built from the toolkit's time-zone database); without one this is an all-zero record (UTC).
 using TimeZoneProvider = TTimeZoneInformation (*)();

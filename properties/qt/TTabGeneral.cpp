@@ -7,6 +7,7 @@
 
 #include "platform/qt/TimeZoneList.h"
 #include "properties/ProductTabs.h"
+#include "properties/qt/ComboEdit.h"
 #include "properties/qt/FieldColours.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "properties/qt/TfrmZelPwdMaskDef.h"
@@ -15,41 +16,12 @@
 
 namespace zel {
 
-namespace {
-
-QIcon ellipsisIcon(const QWidget* field) {
-    const int h = field->sizeHint().height() - 6;
-    QPixmap pm(h + 4, h);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(field->palette().color(QPalette::ButtonText));
-    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("..."));
-    return QIcon(pm);
-}
-
-QString utcOffsetName(const TTimeZoneInformation& zone) {
-    const int minutes = -zone.Bias;
-    const int a = minutes < 0 ? -minutes : minutes;
-    return QStringLiteral("(UTC%1%2:%3) %4")
-        .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(a / 60, 2, 10, QLatin1Char('0'))
-        .arg(a % 60, 2, 10, QLatin1Char('0'))
-        .arg(QString::fromStdString(zone.standardName()));
-}
-
-}  // namespace
-
 TTabGeneral::TTabGeneral(TfrmConfigure& frame, QWidget* parent)
     : TConfigTab(frame, parent), ui(std::make_unique<Ui::TTabGeneral>()) {
     ui->setupUi(this);
     // The mask field is a combo edit: an entry with an ellipsis button, not a plain edit (the
     // OK handler trims only plain edits).
-    ui->txtPwdMask->setProperty("zelComboEdit", true);
-    txtPwdMaskButton = ui->txtPwdMask->addAction(ellipsisIcon(ui->txtPwdMask),
-                                                 QLineEdit::TrailingPosition);
-    txtPwdMaskButton->setObjectName(QStringLiteral("txtPwdMaskButton"));
-    txtPwdMaskButton->setToolTip(QStringLiteral("Password Mask"));
+    txtPwdMaskButton = AddEllipsisButton(ui->txtPwdMask, QStringLiteral("Password Mask"));
     connect(txtPwdMaskButton, &QAction::triggered, this, &TTabGeneral::txtPwdMaskButtonClick);
     connect(ui->chkSavePwd, &QCheckBox::clicked, this, &TTabGeneral::chkSavePwdClick);
 
@@ -122,7 +94,7 @@ void TTabGeneral::selectTimeZone(const std::optional<TTimeZoneInformation>& zone
         }
     // A machine zone the list does not know: show and keep that zone rather than another one.
     extraZone_ = zone;
-    box->addItem(utcOffsetName(*zone), -1);
+    box->addItem(QString::fromStdString(TimeZoneDisplayName(*zone)), -1);
     box->setCurrentIndex(box->count() - 1);
 }
 

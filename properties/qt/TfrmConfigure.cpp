@@ -59,6 +59,8 @@ TfrmConfigure::TfrmConfigure(QWidget* owner) : TZelCtxForm(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     FormCreate();
+    setOnFormPrint([this](TZelCtxForm&) { ZelCtxFormFormPrint(); });
+    setOnFormCopy([this](TZelCtxForm&) { ZelCtxFormFormCopy(); });
 }
 
 TfrmConfigure::~TfrmConfigure() {

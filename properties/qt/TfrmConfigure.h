@@ -28,6 +28,7 @@
 #include "explorer/SessionPropertiesHook.h"
 #include "forms/TZelCtxForm.h"
 #include "platform/UiServices.h"
+#include "properties/MemoryPool.h"
 #include "store/TSessionRecord.h"
 
 class QPushButton;
@@ -37,6 +38,8 @@ namespace zel {
 
 class TConfigTab;
 class TIni;
+class TPrintDialog;
+class TfrmZelProgress;
 
 class TfrmConfigure : public TZelCtxForm {
     Q_OBJECT
@@ -86,6 +89,12 @@ class TfrmConfigure : public TZelCtxForm {
     void cmdCancelClick();
     void pgcConfigChange(int index);
     void ZelCtxFormShow();
+    // Print Window and Copy Window (TfrmConfigureSummary.cpp). The summary is that of the record
+    // the dialog shows, unsaved edits included; Copy Window copies the stored session.
+    std::string buildSummary() const;
+    void ZelCtxFormFormPrint();
+    void printSummary(TPrintDialog& dialog, TfrmZelProgress& progress);
+    void ZelCtxFormFormCopy();
     // "newgroup,newmember" and "newgroup,<n>" stand for an owner that the client creates.
     static bool isValidOwnerId(const QString& text);
 
@@ -97,6 +106,8 @@ class TfrmConfigure : public TZelCtxForm {
     bool myOnHint(QEvent* e);
     void showFailure(TConfigTab& tab, QWidget* focus);
     TSessionRecord recordFromControls() const;
+    // The Memory Pool tab's figures as the dialog shows them (empty when the product has none).
+    TMemoryFigures memoryFigures() const;
 
     TSessionLocator locator_;
     std::string productId_;

@@ -200,14 +200,13 @@ TEST_F(XdgMailBackendTest, ClientsDefaultAndInstalled) {
     EXPECT_FALSE(without.loadLibrary());
 }
 
-TEST_F(XdgMailBackendTest, OnlySendMailExists) {
+TEST_F(XdgMailBackendTest, EverySimpleMapiFunctionExists) {
     auto b = backend();
     MapiFunctionTable t;
     for (auto name : {"MAPILogon", "MAPILogoff", "MAPISendMail", "MAPIFreeBuffer", "MAPIAddress",
                       "MAPIResolveName"})
         b.lookup(name, t);
-    EXPECT_TRUE(t.sendMail);
-    EXPECT_FALSE(t.logon || t.logoff || t.freeBuffer || t.address || t.resolveName);
+    EXPECT_TRUE(t.sendMail && t.logon && t.logoff && t.freeBuffer && t.address && t.resolveName);
 }
 
 TEST_F(XdgMailBackendTest, SendMapiMailReachesTheComposeWindowWithoutAShell) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ConfigureFixture.h"
+#include "explorer/TStripListView.h"
 #include "platform/qt/ImageLibrary.h"
 #include "properties/qt/TfrmZelPwdMaskDef.h"
 #include "transfer/RegFileImport.h"
@@ -28,7 +29,10 @@ TEST_F(ConfigureTest, Screenshots) {
         const char* product;
         const char* version;
         const char* session;
-    } sessions[] = {{"QMV", "3.1.0", "Production"}, {"BASTIONE", "2.0.0", "Security"}};
+    } sessions[] = {{"QMV", "3.1.0", "Production"},
+                    {"BELLWARD", "2.4.0", "Default"},
+                    {"BASTIONE", "2.0.0", "Security"},
+                    {"VISTRA", "4.2.0", "Spooler"}};
     for (const S& s : sessions) {
         open(s.product, s.version, s.session);
         for (int i = 0; i < dialog->pgcConfig->count(); ++i) {
@@ -37,6 +41,14 @@ TEST_F(ConfigureTest, Screenshots) {
             QCoreApplication::processEvents();
             dialog->grab().save(out + "/properties_" + s.product + "_" +
                                 dialog->pgcConfig->widget(i)->objectName() + ".png");
+        }
+        // The ACL list sorted by its first column, with the header arrow.
+        if (auto* acl = dialog->findChild<zel::TStripListView*>(QStringLiteral("lvAcl"));
+            acl && dialog->isTabVisible(zel::TSessionTab::DefaultSubvolume)) {
+            dialog->showTab(zel::TSessionTab::DefaultSubvolume);
+            acl->sortByColumn(0);
+            QCoreApplication::processEvents();
+            dialog->grab().save(out + "/properties_" + s.product + "_tbsBastioneAcl_sorted.png");
         }
     }
     zel::TfrmZelPwdMaskDef mask;

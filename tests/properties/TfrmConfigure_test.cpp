@@ -26,8 +26,12 @@ TEST_F(ConfigureTest, CreationBuildsTheSheetsInOrderAllHiddenOnAFixedSizeDialog)
         EXPECT_FALSE(d.pgcConfig->isTabVisible(i));
     }
     // The sheets built so far, in the page control's order.
-    EXPECT_EQ(sheets, (QStringList{"tbsGeneral", "tbsTcpIp", "tbsSpooler"}));
-    EXPECT_EQ(captions, (QStringList{"General", "TCP / IP", "Spooler"}));
+    EXPECT_EQ(sheets, (QStringList{"tbsGeneral", "tbsTcpIp", "tbsEmail", "tbsQmvMemory",
+                                   "tbsSpooler", "tbsSchemes", "tbsBastioneOpt",
+                                   "tbsBastioneBroadcast", "tbsBastioneAcl"}));
+    EXPECT_EQ(captions, (QStringList{"General", "TCP / IP", "Email", "Memory Pool", "Spooler",
+                                     "Sound Scheme", "Options", "Broadcast",
+                                     "Default Subvolume"}));
     EXPECT_EQ(d.cmdOk->text(), "OK");
     EXPECT_TRUE(d.cmdOk->isDefault());
     EXPECT_EQ(d.cmdOk->toolTip() + "|" + d.cmdOk->statusTip(),
@@ -44,16 +48,23 @@ TEST_F(ConfigureTest, OpeningShowsTheProductsTabsAndOptionalControls) {
         bool mask;
         bool autoOff;
     } cases[] = {
-        {"QMV", {"General", "TCP / IP", "Spooler"}, false, false},
-        {"SETUPDESK", {"General", "TCP / IP", "Spooler"}, false, false},
-        {"BELLWARD", {"General", "TCP / IP", "Spooler"}, false, false},
+        {"QMV", {"General", "TCP / IP", "Email", "Memory Pool", "Spooler"}, false, false},
+        {"SETUPDESK", {"General", "TCP / IP", "Email", "Memory Pool", "Spooler"}, false, false},
+        {"BELLWARD", {"General", "TCP / IP", "Memory Pool", "Spooler", "Sound Scheme"}, false,
+         false},
         {"SCRIVEL", {"General", "TCP / IP"}, false, false},
         {"PORTALIS", {"General", "TCP / IP"}, true, false},
         {"KTL", {"General", "TCP / IP", "Spooler"}, true, false},
         {"REELSCAN", {"General", "TCP / IP", "Spooler"}, false, false},
-        {"BASTIONE", {"General", "TCP / IP", "Spooler"}, true, true},
-        {"VISTRA", {"General", "TCP / IP", "Spooler"}, true, true},
-        {"Bastione", {"General", "TCP / IP", "Spooler"}, true, true},
+        {"BASTIONE",
+         {"General", "TCP / IP", "Spooler", "Options", "Broadcast", "Default Subvolume"},
+         true,
+         true},
+        {"VISTRA", {"General", "TCP / IP", "Spooler", "Broadcast"}, true, true},
+        {"Bastione",
+         {"General", "TCP / IP", "Spooler", "Options", "Broadcast", "Default Subvolume"},
+         true,
+         true},
         {"UNLISTED", {}, false, false},
     };
     for (const Case& c : cases) {

@@ -90,6 +90,7 @@ bool ScriptedUiServices::printDialog(zel::PrintDialogRequest& request) {
     printAnswers.pop_front();
     if (!a) return false;
     request.outputFile = *a;
+    if (whilePrintDialog) whilePrintDialog(request);
     return true;
 }
 

@@ -55,6 +55,9 @@ class ScriptedUiServices final : public zel::IUiServices {
     // Runs while a message box is "shown", before it is answered: a test can do there what the
     // real modal box does to the window behind it (take the focus, run events).
     std::function<void(const RecordedMessage&)> whileShown;
+    // Runs while a print dialog is "shown", after its answer is filled in and before it returns:
+    // a test can change the choice (another printer) or queue what the user does next.
+    std::function<void(zel::PrintDialogRequest&)> whilePrintDialog;
 
     std::vector<RecordedMessage> messages;
     std::vector<zel::FileDialogRequest> fileRequests;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/mapi/AddressBook.h"
 #include "platform/process/RunProcess.h"
 #include "platform/text/AsciiText.h"
 #include "platform/temp/PrivateTempFolder.h"
@@ -196,6 +197,30 @@ void XdgMailBackend::lookup(const std::string& name, MapiFunctionTable& table) {
     if (name == "MAPISendMail")
         table.sendMail = [this](MapiSession, MapiWindow, const MapiMessage& message, uint32_t,
                                 uint32_t) { return sendMail(message); };
+    // There are no profiles to log on to: a logon always succeeds with a session of its own.
+    if (name == "MAPILogon")
+        table.logon = [](MapiWindow, const std::string&, const std::string&, uint32_t, uint32_t,
+                         MapiSession& session) {
+            session = 1;
+            return MapiResult(mapiSuccess);
+        };
+    if (name == "MAPILogoff")
+        table.logoff = [](MapiSession, MapiWindow, uint32_t, uint32_t) {
+            return MapiResult(mapiSuccess);
+        };
+    // What the address book functions return is owned by the caller's containers.
+    if (name == "MAPIFreeBuffer") table.freeBuffer = [](void*) { return MapiResult(mapiSuccess); };
+    if (name == "MAPIAddress")
+        table.address = [](MapiSession, MapiWindow, const std::string& caption, uint32_t,
+                           const std::string&, const std::vector<MapiRecipDesc>&, uint32_t,
+                           uint32_t, std::vector<MapiRecipDesc>& picked) {
+            return AddressBookAddress(caption, picked);
+        };
+    if (name == "MAPIResolveName")
+        table.resolveName = [](MapiSession, MapiWindow, const std::string& text, uint32_t,
+                               uint32_t, MapiRecipDesc& recipient) {
+            return ResolveRecipientText(text, recipient);
+        };
 }
 
 MapiResult XdgMailBackend::sendMail(const MapiMessage& message) {

@@ -37,6 +37,10 @@ QStringList expectedBitmaps() {
           << "IDB_16_BROWSE_NSKFILE"
           << "IDB_16_BROWSE"
           << "IDB_16_BROWSE_ALIAS";
+    for (const char* n : {"CON_INFO", "CON_WARNING", "CON_CRITICAL", "EMAIL", "EMS_INFO",
+                          "EMS_CRITICAL", "EXECUTE", "LOG_TO"})
+        names << QStringLiteral("IDB_16_EVT_") + QLatin1String(n);
+    names << "UP_ARR" << "DOWN_ARR";  // the striped list's sort arrows
     return names;
 }
 
@@ -79,7 +83,8 @@ TEST_F(ImageLibraryTest, HoldsEveryNamedBitmapAtItsSizeWithTransparentBackground
             }
         }
         EXPECT_GT(clear, 0) << name.toStdString();
-        EXPECT_GT(opaque, s * s / 5) << name.toStdString();
+        // The sort arrows are small triangles on purpose; every other picture fills its square.
+        EXPECT_GT(opaque, name.endsWith("_ARR") ? s * s / 10 : s * s / 5) << name.toStdString();
         EXPECT_EQ(grey, name.startsWith("IDB_20G_")) << name.toStdString();
     }
     EXPECT_TRUE(lib().bitmap("IDB_NOT_THERE").isNull());

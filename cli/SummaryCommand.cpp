@@ -1,0 +1,170 @@
+// zelsession summary PRODUCT VERSION SESSION [-o FILE]: the printed summary of a stored session,
+// byte for byte as the Properties dialog prints it right after opening that session. The session
+// is read with the dialog's own reader and laid out by the dialog's own builder; what the dialog
+// takes from the machine when it opens (the time zone, the memory figures, the mail provider) is
+// taken here the same way. Nothing in the registry is written: a missing session is refused
+// instead of being created with its defaults.
+#include <ostream>
+
+#include "app/AppPaths.h"
+#include "app/OwnVersion.h"
+#include "cli/Commands.h"
+#include "cli/RegistryAccess.h"
+#include "platform/memory/MemoryStatus.h"
+#include "platform/text/AsciiText.h"
+#include "properties/ProductTabs.h"
+#include "properties/SessionSummary.h"
+#include "store/MakerRootKey.h"
+#include "store/TIni.h"
+#include "store/TSessionLocator.h"
+#include "store/TSessionRecord.h"
+#include "transfer/Mail.h"
+#include "transfer/RegistryExport.h"
+
+namespace zel::cli {
+
+const char* const kSummaryUsage =
+    "  zelsession summary PRODUCT VERSION SESSION [-o FILE]\n"
+    "      Writes the summary that the Properties dialog prints for the session (single-byte\n"
+    "      text, CR LF line ends) to standard output or FILE.\n";
+
+namespace {
+
+platform::TMemoryStatus (*memorySource)() = nullptr;
+
+int usage(std::ostream& err, const std::string& why) {
+    err << "zelsession summary: " << why << "\n" << kSummaryUsage;
+    return exitUsage;
+}
+
+// The utility's own confirm-on-exit setting, read without the settings object (which writes its
+// window settings back when it is released).
+bool ownConfirmOnExit(const std::shared_ptr<reg::Hive>& hive) {
+    const std::string version = OwnVersionKeyPath();
+    if (version.empty()) return true;
+    try {
+        TRegIniFile view(hive);
+        return view.ReadBool(version + "\\Window", "ConfirmAppOnExit", true);
+    } catch (const reg::RegistryError& e) {
+        if (e.code() != reg::RegError::invalidData) throw;
+        return true;  // as the settings object reads a value of another type
+    }
+}
+
+int summarize(const std::vector<std::string>& names, const std::string& file, bool haveFile,
+              std::ostream& out, std::ostream& err) {
+    auto hive = openExistingRegistry();
+    std::string path(kMakerRootKey);
+    const char* const levels[] = {"product", "version", "session"};
+    std::string stored[3];
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i == 2) path = reg::joinPath(path, "Sessions");
+        path = reg::joinPath(path, names[i]);
+        std::optional<reg::RegKey> key;
+        if (hive) key = reg::RegKey::open(hive, path);
+        if (!key) {
+            err << "zelsession summary: no " << levels[i] << " " << names[i] << "\n";
+            return exitRefused;
+        }
+        path = key->path();  // the stored spelling
+        stored[i] = key->name();
+    }
+    // The registry's own spelling finds the keys; the texts shown are those of the dialog opened
+    // with the same arguments (zelConfig PRODUCT VERSION SESSION).
+    const std::string& session = stored[2];
+    const std::string sessionsPath =
+        std::string(kMakerRootKey) + "\\" + stored[0] + "\\" + stored[1] + "\\Sessions";
+    const TSessionLocator locator = TSessionLocator::fromArguments(names);
+
+    TIni ini(hive);
+    TIni settings(hive);
+    for (TIni* s : {&ini, &settings}) {
+        s->SetSection(session);
+        if (!s->OpenKey(sessionsPath, false)) {
+            err << "zelsession summary: no session " << session << "\n";
+            return exitRefused;
+        }
+    }
+    settings.ConfirmAppOnExit = ownConfirmOnExit(hive);
+
+    const std::string productId = UpperAscii(Trim(stored[0]));
+    const TProductTabs* row = FindProductTabs(productId);
+    // The dialog's reading options (it reads the values of every tab).
+    TReadOptions options;
+    options.mapiInstalled = mapiInstalled();
+    options.programFolder = ProgramDirectory();
+    TSessionRecord record = readSession(ini, settings, session, options);
+
+    // The "Internet Email" box as the dialog fills it when it opens.
+    if (options.mapiInstalled) {
+        std::vector<std::string> clients;
+        std::string defaultClient;
+        listMailClients(clients);
+        defaultMailClient(defaultClient, false);
+        record.MailProvider = ProviderBoxText(true, clients, defaultClient);
+    }
+    record.MailProviderAtOpen = record.MailProvider;
+
+    TSummarySource source;
+    source.sessionName = locator.sessionName();
+    source.applicationName = locator.productKey();
+    source.applicationVersion = locator.versionKey();
+    source.product = row;
+    if (record.TimeZone) source.timeZone = TimeZoneDisplayName(*record.TimeZone);
+    if (row && row->refreshMemory)
+        source.memory = MemoryFigures(memorySource ? memorySource() : platform::ReadMemoryStatus());
+
+    const std::string text = buildSummary(record, source);
+    if (!haveFile) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        return out ? exitOk : exitRefused;
+    }
+    writeFileReplacing(file, text);
+    return exitOk;
+}
+
+}  // namespace
+
+void setSummaryMemorySource(platform::TMemoryStatus (*source)()) {
+    memorySource = source;
+}
+
+int runSummary(const Args& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> names;
+    std::string file;
+    bool haveFile = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o" || a == "--output") {
+            if (haveFile) return usage(err, "-o given twice");
+            if (i + 1 >= args.size() || args[i + 1].empty()) return usage(err, "-o needs a file");
+            file = args[++i];
+            haveFile = true;
+        } else if (a == "--help" || a == "-h") {
+            out << "Usage:\n" << kSummaryUsage;
+            return exitOk;
+        } else if (a == "--") {
+            names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (!a.empty() && a[0] == '-') {
+            return usage(err, "unknown option " + a);
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (names.size() != 3) return usage(err, "give PRODUCT VERSION SESSION");
+    for (const auto& n : names)
+        if (Trim(n).empty() || n.find('\\') != std::string::npos) {
+            err << "zelsession summary: invalid name \"" << n << "\"\n";
+            return exitRefused;
+        }
+    try {
+        return summarize(names, file, haveFile, out, err);
+    } catch (const std::exception& e) {
+        err << "zelsession summary: " << e.what() << "\n";
+        return exitRefused;
+    }
+}
+
+}  // namespace zel::cli

@@ -1,0 +1,73 @@
+// The figures are computed in the core (properties/MemoryPool.h); this tab only shows them. The
+// estimate listens to the typed text rather than the value, so it follows every key stroke even
+// while the text is outside the field's range.
+#include "properties/qt/TTabMemoryPool.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "properties/MemoryPool.h"
+#include "properties/ProductTabs.h"
+#include "properties/qt/FieldColours.h"
+#include "store/TextToInt.h"
+#include "ui_TTabMemoryPool.h"
+
+namespace zel {
+
+TTabMemoryPool::TTabMemoryPool(TfrmConfigure& frame, QWidget* parent)
+    : TConfigTab(frame, parent), ui(std::make_unique<Ui::TTabMemoryPool>()) {
+    ui->setupUi(this);
+    ui->spnMemory->setRange(kMemoryPoolMinEntries, kMemoryPoolMaxEntries);
+    ui->spnMemory->setSingleStep(kMemoryPoolStep);
+    // The spin box itself signals only valid values; its editor signals every key stroke.
+    QLineEdit* typed = ui->spnMemory->findChild<QLineEdit*>();
+    typed->setMaxLength(7);
+    connect(typed, &QLineEdit::textChanged, this, &TTabMemoryPool::spnMemoryChange);
+    for (QLineEdit* field : {ui->txtMemoryLoad, ui->txtAvailPhys, ui->txtAvailPageFile,
+                             ui->txtAvailTotal, ui->txtTotalPhys, ui->txtTotalPageFile,
+                             ui->txtTotalTotal, ui->txtMemAlloc})
+        SetFieldColour(field, ButtonFaceColour());
+    ui->lblMemoryLoad->setVisible(false);
+    ui->txtMemoryLoad->setVisible(false);
+}
+
+TTabMemoryPool::~TTabMemoryPool() = default;
+
+void TTabMemoryPool::customizeForProduct(const TProductTabs& row) {
+    if (row.refreshMemory) tabQmvMemoryShow();
+}
+
+void TTabMemoryPool::tabQmvMemoryShow() {
+    showMemoryStatus(platform::ReadMemoryStatus());
+}
+
+void TTabMemoryPool::showMemoryStatus(const platform::TMemoryStatus& status) {
+    status_ = status;
+    const TMemoryFigures f = MemoryFigures(status);
+    ui->txtMemoryLoad->setText(QString::fromStdString(f.memoryLoad));
+    ui->txtAvailPhys->setText(QString::fromStdString(f.availPhys));
+    ui->txtAvailPageFile->setText(QString::fromStdString(f.availPageFile));
+    ui->txtAvailTotal->setText(QString::fromStdString(f.availTotal));
+    ui->txtTotalPhys->setText(QString::fromStdString(f.totalPhys));
+    ui->txtTotalPageFile->setText(QString::fromStdString(f.totalPageFile));
+    ui->txtTotalTotal->setText(QString::fromStdString(f.totalTotal));
+    spnMemoryChange();
+}
+
+void TTabMemoryPool::spnMemoryChange() {
+    const int64_t entries =
+        textToIntDef(ui->spnMemory->cleanText().toStdString(), ui->spnMemory->minimum());
+    ui->txtMemAlloc->setText(QString::fromStdString(MegabyteText(
+        static_cast<uint64_t>(BufferEstimateMegabytes(entries)))));
+}
+
+void TTabMemoryPool::loadFrom(const TSessionRecord& r) {
+    ui->spnMemory->setValue(r.QmvMemoryPool);
+    spnMemoryChange();
+}
+
+void TTabMemoryPool::storeTo(TSessionRecord& r) const {
+    r.QmvMemoryPool = ui->spnMemory->value();
+}
+
+}  // namespace zel
