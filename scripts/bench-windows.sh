@@ -19,7 +19,7 @@ unset ZEL_REGISTRY
 cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1 || true
-wineserver -p  # keep one server for every run, as a Windows session has one registry
+wineserver -p || true  # keep one server for every run, as a Windows session has one registry
 
 file=$work/sessions.reg
 root_key='HKEY_CURRENT_USER\Software\Veltrane Systems Inc.'
