@@ -8,6 +8,8 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "cli/OutputArgs.h"
+#include "cli/ProgressLine.h"
 #include "cli/RegistryAccess.h"
 #include "transfer/RegistryBackup.h"
 #include "transfer/RegistryExport.h"
@@ -47,30 +49,20 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
 }  // namespace
 
 int runExport(const Args& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> names;
-    std::string file;
-    bool haveFile = false, acls = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o" || a == "--output") {
-            if (haveFile) return usage(err, "-o given twice");
-            if (i + 1 >= args.size() || args[i + 1].empty()) return usage(err, "-o needs a file");
-            file = args[++i];
-            haveFile = true;
-        } else if (a == "--help" || a == "-h") {
-            out << "Usage:\n" << kExportUsage;
-            return exitOk;
-        } else if (a == "--acls") {
-            acls = true;
-        } else if (a == "--") {
-            names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-            break;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage(err, "unknown option " + a);
-        } else {
-            names.push_back(a);
-        }
+    bool acls = false;
+    const OutputArgs parsed = parseOutputArgs(args, [&acls](const std::string& option) {
+        if (option != "--acls") return false;
+        acls = true;
+        return true;
+    });
+    if (!parsed.error.empty()) return usage(err, parsed.error);
+    if (parsed.help) {
+        out << "Usage:\n" << kExportUsage;
+        return exitOk;
     }
+    const std::vector<std::string>& names = parsed.names;
+    const std::string& file = parsed.file;
+    const bool haveFile = parsed.haveFile;
     if (names.empty() || names.size() > 3) return usage(err, "give PRODUCT [VERSION [SESSION]]");
     if (names.size() < 3 && !haveFile)
         return usage(err, "a backup of a product or version needs -o FILE");
@@ -118,7 +110,13 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
     if (!backup) {
         text = buildSessionText(hive, privateFile, key->path(), acls);
     } else {
-        auto tree = buildBackupText(hive, key->path());
+        // On a terminal, a backup that takes longer than half a second shows its progress.
+        ProgressLine progress(err, progressTerminal(), "Backing up", 0);
+        auto tree = buildBackupText(hive, key->path(), [&](size_t done, size_t total) {
+            progress.setTotal(total);
+            progress.update(done);
+        });
+        progress.finish();
         if (!tree) {
             err << "zelsession export: " << path << " disappeared\n";
             return exitRefused;

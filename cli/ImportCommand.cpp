@@ -1,6 +1,9 @@
 // zelsession import: reads a whole ".reg" file, refuses it whole when it is malformed or touches
 // anything outside the maker's root key (before the registry is even opened), otherwise applies
-// it in one transaction and lists what changed. With --ask (mailed attachments) the file may
+// it in one transaction, as it is read a second time, without keeping the file's operations or
+// its changes, and prints a summary per product version (every change with --verbose). The first
+// reading only checks: refused input must never open (or create) the registry, and it tells the
+// number of sessions for the progress line. With --ask (mailed attachments) the file may
 // touch nothing but sessions: a deletion of a product or a value on the maker's key (which could
 // turn on the export of passwords) is refused the same way, before anything is opened. A dry run
 // on a machine without a registry file works on a throw-away hive, so that it creates nothing.
@@ -10,6 +13,7 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "cli/ProgressLine.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/AsciiText.h"
@@ -18,16 +22,18 @@
 namespace zel::cli {
 
 const char* const kImportUsage =
-    "  zelsession import FILE [--dry-run | --ask]\n"
+    "  zelsession import FILE [--dry-run | --ask] [--verbose]\n"
     "      Adds the keys and values of the registry file FILE (\"REGEDIT4\" text, or\n"
     "      \"Windows Registry Editor Version 5.00\" text in UTF-16 or UTF-8): keys, deleted\n"
     "      keys [-...], text, dword:, hex: and hex(n): values, deleted values (=-). Only keys\n"
     "      at or below HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc. are accepted; a file\n"
-    "      that touches anything else is refused whole. All or nothing. Prints each change;\n"
-    "      with --dry-run prints what would change and writes nothing; with --ask prints what\n"
-    "      would change and imports only when the answer is yes (the desktop opens mailed\n"
-    "      \".reg\" attachments this way); --ask accepts only sessions (keys below\n"
-    "      PRODUCT\\VERSION\\Sessions\\NAME) and refuses any other key, value or deletion.\n";
+    "      that touches anything else is refused whole. All or nothing. Prints how many\n"
+    "      sessions were added, changed and deleted in each product version; --verbose\n"
+    "      prints each change instead. With --dry-run prints what would change and writes\n"
+    "      nothing; with --ask prints each session the file touches and imports only when\n"
+    "      the answer is yes (the desktop opens mailed \".reg\" attachments this way); --ask\n"
+    "      accepts only sessions (keys below PRODUCT\\VERSION\\Sessions\\NAME) and refuses\n"
+    "      any other key, value or deletion. On a terminal, a long import shows its progress.\n";
 
 namespace {
 
@@ -68,6 +74,7 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
     std::string file;
     bool dryRun = false;
     bool ask = false;
+    bool verbose = false;
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             out << "Usage:\n" << kImportUsage;
@@ -77,6 +84,8 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
             dryRun = true;
         } else if (a == "--ask") {
             ask = true;
+        } else if (a == "--verbose" || a == "-v") {
+            verbose = true;
         } else if (!a.empty() && a[0] == '-') {
             err << "zelsession import: unknown option \"" << a << "\"\n" << kImportUsage;
             return exitUsage;
@@ -108,10 +117,21 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
     try {
         // No registry location (no HOME): a clear message below, never a file made elsewhere.
         registry = reg::Hive::defaultPath();
-        // Read the whole file first: refused input never opens (or creates) the registry.
-        const RegFile parsed = parseRegFile(bytes, MakerRootFileKey());
-        // A mailed file may only carry sessions: refused before the registry is opened.
-        if (ask) checkSessionFileScope(parsed);
+        // Read the whole file first: refused input never opens (or creates) the registry. A
+        // mailed file may only carry sessions, checked in the same reading. Nothing is kept but
+        // the number of sessions, for the progress line.
+        size_t sessions = 0;
+        {
+            SessionFileScope scope;
+            readRegFile(bytes, MakerRootFileKey(), [&](RegFileOperation&& op) {
+                if (ask) scope.check(op);
+                if ((op.kind == RegFileOperation::Kind::createKey ||
+                     op.kind == RegFileOperation::Kind::deleteKey) &&
+                    isSessionKey(op.key()))
+                    ++sessions;
+            });
+            if (ask) scope.finish();
+        }
         std::optional<ScratchFolder> scratch;  // outlives the hive opened in it
         std::shared_ptr<reg::Hive> hive;
         if (dryRun && !reg::Hive::locationExists(registry)) {
@@ -119,34 +139,54 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         } else {
             hive = reg::Hive::open(registry);
         }
+        // The import reads each page once and writes in key order: a small page cache keeps the
+        // program's memory near the size of the file without slowing it down.
+        hive->setCacheLimit(4096);
+        auto printChange = [&out](const RegFileChange& c) { out << describeChange(c) << "\n"; };
         if (ask) {
             // Show what the file would change, then apply it only on a yes.
-            auto preview = applyRegFile(hive, parsed, true);
-            for (const auto& c : preview) out << describeChange(c) << "\n";
-            if (preview.empty()) {
+            ImportSummary preview;
+            const size_t count = importRegFileStreaming(hive, bytes, true, [&](const RegFileChange& c) {
+                preview.add(c);
+                if (verbose) printChange(c);
+            });
+            if (!verbose)
+                for (const auto& line : preview.sessionLines()) out << line << "\n";
+            for (const auto& line : preview.lines()) out << line << "\n";
+            if (count == 0) {
                 out << "Nothing to change: " << registry << " already holds everything in "
                     << file << ".\n";
                 return exitOk;
             }
-            out << "Import these " << preview.size() << " change(s) into " << registry
-                << "? [y/N] " << std::flush;
+            out << "Import these " << count << " change(s) into " << registry << "? [y/N] "
+                << std::flush;
             if (!answeredYes(*answers)) {
                 out << "\nNothing was imported.\n";
                 return exitRefused;
             }
+            out << "\n";
         }
-        auto changes = applyRegFile(hive, parsed, dryRun);
-        if (ask) out << "\n";
-        for (const auto& c : changes) out << describeChange(c) << "\n";
+        ImportSummary summary;
+        size_t done = 0;
+        ProgressLine progress(err, progressTerminal(), "Importing", sessions);
+        const size_t count = importRegFileStreaming(
+            hive, bytes, dryRun,
+            [&](const RegFileChange& c) {
+                summary.add(c);
+                if (verbose) printChange(c);
+            },
+            [&] { progress.update(++done); });
+        progress.finish();
+        if (!verbose)
+            for (const auto& line : summary.lines()) out << line << "\n";
         if (dryRun) {
-            out << "Dry run: " << changes.size() << " change(s) would be made to " << registry
+            out << "Dry run: " << count << " change(s) would be made to " << registry
                 << "; nothing was written.\n";
-        } else if (changes.empty()) {
+        } else if (count == 0) {
             out << "Nothing to change: " << registry << " already holds everything in " << file
                 << ".\n";
         } else {
-            out << changes.size() << " change(s) imported from " << file << " into " << registry
-                << ".\n";
+            out << count << " change(s) imported from " << file << " into " << registry << ".\n";
         }
         return exitOk;
     } catch (const RegFileError& e) {

@@ -9,9 +9,11 @@
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
 #include "cli/Commands.h"
+#include "cli/OutputArgs.h"
 #include "cli/RegistryAccess.h"
 #include "platform/memory/MemoryStatus.h"
 #include "platform/text/AsciiText.h"
+#include "platform/timezones/ClockTimeZone.h"
 #include "properties/ProductTabs.h"
 #include "properties/SessionSummary.h"
 #include "store/MakerRootKey.h"
@@ -110,6 +112,9 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
     source.applicationName = locator.productKey();
     source.applicationVersion = locator.versionKey();
     source.product = row;
+    // Without the GUI's zone list the machine's zone comes unnamed; the clock then names it.
+    if (record.TimeZone && record.TimeZone->standardName().empty())
+        record.TimeZone = ClockTimeZoneInformation();
     if (record.TimeZone) source.timeZone = TimeZoneDisplayName(*record.TimeZone);
     if (row && row->refreshMemory)
         source.memory = MemoryFigures(memorySource ? memorySource() : platform::ReadMemoryStatus());
@@ -131,28 +136,15 @@ void setSummaryMemorySource(platform::TMemoryStatus (*source)()) {
 }
 
 int runSummary(const Args& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> names;
-    std::string file;
-    bool haveFile = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o" || a == "--output") {
-            if (haveFile) return usage(err, "-o given twice");
-            if (i + 1 >= args.size() || args[i + 1].empty()) return usage(err, "-o needs a file");
-            file = args[++i];
-            haveFile = true;
-        } else if (a == "--help" || a == "-h") {
-            out << "Usage:\n" << kSummaryUsage;
-            return exitOk;
-        } else if (a == "--") {
-            names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-            break;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage(err, "unknown option " + a);
-        } else {
-            names.push_back(a);
-        }
+    const OutputArgs parsed = parseOutputArgs(args);
+    if (!parsed.error.empty()) return usage(err, parsed.error);
+    if (parsed.help) {
+        out << "Usage:\n" << kSummaryUsage;
+        return exitOk;
     }
+    const std::vector<std::string>& names = parsed.names;
+    const std::string& file = parsed.file;
+    const bool haveFile = parsed.haveFile;
     if (names.size() != 3) return usage(err, "give PRODUCT VERSION SESSION");
     for (const auto& n : names)
         if (Trim(n).empty() || n.find('\\') != std::string::npos) {

@@ -1,5 +1,5 @@
-// A table model of our own rather than QStandardItemModel: a version may hold ten thousand
-// sessions, and one small struct per row fills and sorts much faster than five item objects.
+// Two views over one model (TZelListModel): a tree view for the report style and a list view
+// for the icon styles. Both ask the model only for the rows they show.
 #include "explorer/TZelListView.h"
 
 #include <QAbstractTableModel>
@@ -17,98 +17,6 @@
 #include <algorithm>
 
 namespace zel {
-
-class TZelListModel : public QAbstractTableModel {
-  public:
-    explicit TZelListModel(TZelListView* owner) : QAbstractTableModel(owner), owner_(owner) {}
-
-    std::vector<std::unique_ptr<TZelListItem>> rows;
-    QStringList headers;
-    QList<QIcon> icons;
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : std::max<int>(1, headers.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= static_cast<int>(rows.size())) return {};
-        const TZelListItem& it = *rows[index.row()];
-        int col = index.column();
-        switch (role) {
-            case Qt::DisplayRole:
-            case Qt::EditRole:
-                if (col == 0) return it.caption;
-                return col - 1 < it.subItems.size() ? it.subItems[col - 1] : QString();
-            case Qt::DecorationRole:
-                if (col == 0 && it.imageIndex >= 0 && it.imageIndex < icons.size())
-                    return icons[it.imageIndex];
-                return {};
-            default:
-                return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < headers.size())
-            return headers[section];
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = QAbstractTableModel::flags(index);
-        if (index.column() == 0) f |= Qt::ItemIsEditable;
-        return f;
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole || index.column() != 0) return false;
-        owner_->commitEdit(index.row(), value.toString());
-        return true;
-    }
-
-    static bool lessCaption(const QString& a, const QString& b) {
-        int c = a.compare(b, Qt::CaseInsensitive);
-        if (c != 0) return c < 0;
-        return a < b;
-    }
-
-    // Sorts the rows by caption, keeping persistent indexes (selection, current) on their items.
-    void sortRows(bool notify) {
-        if (notify) emit layoutAboutToBeChanged();
-        QModelIndexList before = notify ? persistentIndexList() : QModelIndexList();
-        std::vector<TZelListItem*> items;
-        for (const auto& idx : before) items.push_back(rows[idx.row()].get());
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-            return lessCaption(a->caption, b->caption);
-        });
-        if (notify) {
-            QModelIndexList after;
-            for (size_t i = 0; i < items.size(); ++i)
-                after << index(rowOf(items[i]), before[static_cast<int>(i)].column());
-            changePersistentIndexList(before, after);
-            emit layoutChanged();
-        }
-    }
-    int rowOf(const TZelListItem* item) const {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].get() == item) return static_cast<int>(i);
-        return -1;
-    }
-    void beginReset() { beginResetModel(); }
-    void endReset() { endResetModel(); }
-    void insertAt(int row, std::unique_ptr<TZelListItem> item) {
-        beginInsertRows({}, row, row);
-        rows.insert(rows.begin() + row, std::move(item));
-        endInsertRows();
-    }
-    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
-    void headersChanged() {
-        beginResetModel();
-        endResetModel();
-    }
-
-  private:
-    TZelListView* owner_;
-};
 
 namespace {
 
@@ -153,6 +61,10 @@ class GuardedView : public View {
               QEvent* event) override {
         if (!index.isValid()) return false;
         if (this->state() == QAbstractItemView::EditingState) return false;
+        // Triggers the list does not rename on (the focus making a row current, for one) need
+        // no item: a shown list makes items only for rows someone works with.
+        if (trigger != QAbstractItemView::AllEditTriggers && !(this->editTriggers() & trigger))
+            return false;
         // A click on the selected item renames it only when no second click follows; the list
         // keeps that wait itself, so that a double-click can call it off.
         if (trigger == QAbstractItemView::SelectedClicked) {
@@ -173,6 +85,7 @@ class GuardedView : public View {
 
 TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
     model_ = new TZelListModel(this);
+    model_->onCommit = [this](int row, const QString& text) { commitEdit(row, text); };
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
@@ -246,9 +159,7 @@ TZelListView::~TZelListView() = default;
 
 void TZelListView::setImages(const QList<QIcon>& icons) {
     model_->icons = icons;
-    if (!model_->rows.empty())
-        emit model_->dataChanged(model_->index(0, 0),
-                                 model_->index(static_cast<int>(model_->rows.size()) - 1, 0));
+    model_->allRowsChanged();
 }
 
 void TZelListView::clearColumns() {
@@ -324,11 +235,23 @@ void TZelListView::endUpdate() {
 
 void TZelListView::clear() {
     if (updating_) {
-        model_->rows.clear();
+        model_->clearRows();
         return;
     }
     model_->beginReset();
-    model_->rows.clear();
+    model_->clearRows();
+    model_->endReset();
+}
+
+void TZelListView::setSessionRows(std::shared_ptr<TSessionRows> rows,
+                                  TZelListModel::NodeOf nodeOf) {
+    if (updating_) {
+        model_->setSessionRows(std::move(rows), std::move(nodeOf));
+        return;
+    }
+    model_->beginReset();
+    model_->setSessionRows(std::move(rows), std::move(nodeOf));
+    if (sortByCaption_) model_->sortRows(false);
     model_->endReset();
 }
 
@@ -338,26 +261,31 @@ TZelListItem* TZelListView::addItem(const QString& caption, int imageIndex, TZel
     item->imageIndex = imageIndex;
     item->data = data;
     TZelListItem* raw = item.get();
+    if (model_->holdsSessions()) clear();
     if (updating_) {
-        model_->rows.push_back(std::move(item));
+        model_->appendItem(std::move(item));
         return raw;
     }
-    int row = static_cast<int>(model_->rows.size());
+    int row = model_->count();
     if (sortByCaption_) {
-        auto it = std::upper_bound(model_->rows.begin(), model_->rows.end(), caption,
-                                   [](const QString& c, const auto& r) {
-                                       return TZelListModel::lessCaption(c, r->caption);
-                                   });
-        row = static_cast<int>(it - model_->rows.begin());
+        int lo = 0, hi = row;  // the first row whose caption sorts after the new one
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (TZelListModel::lessCaption(caption, model_->caption(mid)))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        row = lo;
     }
-    model_->insertAt(row, std::move(item));
+    model_->insertItem(row, std::move(item));
     if (!autoColumns_.empty()) fitAutoColumns();
     return raw;
 }
 
 void TZelListView::setSubItems(TZelListItem* item, const QStringList& subItems) {
     if (!item) return;
-    item->subItems = subItems;
+    model_->setSubItems(item, subItems);
     if (!updating_) {
         int row = indexOf(item);
         if (row >= 0) model_->rowChanged(row);
@@ -366,7 +294,7 @@ void TZelListView::setSubItems(TZelListItem* item, const QStringList& subItems) 
 
 void TZelListView::setCaption(TZelListItem* item, const QString& caption) {
     if (!item) return;
-    item->caption = caption;
+    model_->setCaption(item, caption);
     if (updating_) return;
     int row = indexOf(item);
     if (row >= 0) model_->rowChanged(row);
@@ -375,18 +303,26 @@ void TZelListView::setCaption(TZelListItem* item, const QString& caption) {
 
 void TZelListView::setImageIndex(TZelListItem* item, int imageIndex) {
     if (!item || item->imageIndex == imageIndex) return;
-    item->imageIndex = imageIndex;
+    model_->setImageIndex(item, imageIndex);
     if (updating_) return;
     int row = indexOf(item);
     if (row >= 0) model_->rowChanged(row);
 }
 
+void TZelListView::setAllImageIndexes(int imageIndex) {
+    model_->setAllImageIndexes(imageIndex);
+}
+
 int TZelListView::count() const {
-    return static_cast<int>(model_->rows.size());
+    return model_->count();
 }
 
 TZelListItem* TZelListView::item(int row) const {
-    return row >= 0 && row < count() ? model_->rows[row].get() : nullptr;
+    return model_->item(row);
+}
+
+QString TZelListView::caption(int row) const {
+    return model_->caption(row);
 }
 
 int TZelListView::indexOf(const TZelListItem* item) const {
@@ -394,9 +330,11 @@ int TZelListView::indexOf(const TZelListItem* item) const {
 }
 
 TZelListItem* TZelListView::findCaption(const QString& caption) const {
-    for (const auto& r : model_->rows)
-        if (r->caption == caption) return r.get();
-    return nullptr;
+    return model_->findCaption(caption);
+}
+
+bool TZelListView::holdsSessions() const {
+    return model_->holdsSessions();
 }
 
 QItemSelectionModel* TZelListView::selectionModel() const {
@@ -444,7 +382,8 @@ void TZelListView::fitSmallIconGrid() {
     if (style_ != TViewStyle::vsSmallIcon) return;
     QFontMetrics fm(icons_->font());
     int widest = 60;
-    for (const auto& r : model_->rows) widest = std::max(widest, fm.horizontalAdvance(r->caption));
+    for (int row = 0; row < model_->count(); ++row)
+        widest = std::max(widest, fm.horizontalAdvance(model_->caption(row)));
     widest = std::min(widest, 300);
     icons_->setGridSize(QSize(widest + 16 + 28, std::max(fm.height(), 16) + 6));
 }

@@ -6,7 +6,8 @@
 // Contract
 // - Items are TZelListItem objects owned by the list; a TZelListItem* stays valid (also across
 //   sorting) until the item is removed or the list cleared. `data` points at a node object that
-//   the list does not own.
+//   the list does not own. A version's sessions are rows of the catalog's snapshot instead
+//   (setSessionRows); their items are made when asked for (TZelListModel says how).
 // - With sortByCaption on, items are kept in caption order (without regard to case, then with);
 //   between beginUpdate() and endUpdate() additions are appended and sorted once at the end.
 // - Single selection, whole rows; the selection is also shown without focus.
@@ -26,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+#include "explorer/TZelListModel.h"
+
 class QAbstractItemView;
 class QListView;
 class QStackedLayout;
@@ -36,14 +39,6 @@ class QItemSelectionModel;
 namespace zel {
 
 class TZelShellNode;
-class TZelListModel;
-
-struct TZelListItem {
-    QString caption;
-    int imageIndex = 0;
-    TZelShellNode* data = nullptr;
-    QStringList subItems;
-};
 
 enum class TViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
 
@@ -71,12 +66,20 @@ class TZelListView : public QWidget {
     void endUpdate();
     void clear();
     TZelListItem* addItem(const QString& caption, int imageIndex, TZelShellNode* data);
+    // Shows the sessions of a version: the rows are the catalog's snapshot, shared with the
+    // version; nodeOf gives the node object of a row when an item is asked for.
+    void setSessionRows(std::shared_ptr<TSessionRows> rows, TZelListModel::NodeOf nodeOf);
+    bool holdsSessions() const;
     void setSubItems(TZelListItem* item, const QStringList& subItems);
     void setCaption(TZelListItem* item, const QString& caption);
     // Changes an item's picture and shows it at once.
     void setImageIndex(TZelListItem* item, int imageIndex);
+    // Gives every item the same picture.
+    void setAllImageIndexes(int imageIndex);
     int count() const;
     TZelListItem* item(int row) const;
+    // The caption of a row (makes no item).
+    QString caption(int row) const;
     int indexOf(const TZelListItem* item) const;
     TZelListItem* findCaption(const QString& caption) const;
 

@@ -99,32 +99,36 @@ std::optional<TZelNodeVer::SessionScope> TZelNodeVer::sessionScope(const TfrmZel
     return s;
 }
 
-void TZelNodeVer::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
+void TZelNodeVer::enumChildren(const TZelNodeClass*, TZelObjectCollection&) {
     auto hive = reg::Hive::current();
     std::string product = productKeyOf(treeNode, explorer);
     std::string version = versionKeyOf(treeNode, explorer);
     std::string sessionsPath = sessionsKeyOf(product, version);
-    reg::RegKey sessions = reg::RegKey::create(hive, sessionsPath);
-    if (sessions.subkeyNames().empty()) {
+    reg::RegKey key = reg::RegKey::create(hive, sessionsPath);
+    if (key.subkeyNames().empty()) {
         initSessionDefaults(sessionsPath, "Default");
         reg::RegKey::create(hive, productRegKeyOf(product))
             .createSubkey(version)
             .setString("CurrentSession", "Default");
     }
     // The sessions with their list columns in one read, as `zelsession list` shows them.
-    std::vector<SessionSummaryRow> rows = listSessions(hive, product, version);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        auto child = cls->create(explorer, treeView, listView);
-        child->caption = QString::fromStdString(it->name);
-        if (it->isDefault) child->imageIndex = 4;
-        auto summary = std::make_unique<TZelSessionSummary>();
-        summary->address = QString::fromStdString(it->address);
-        summary->port = QString::fromStdString(it->port);
-        summary->server = QString::fromStdString(it->server);
-        summary->comment = QString::fromStdString(it->comment);
-        child->summary = std::move(summary);
-        out.add(std::move(child));
-    }
+    sessions = std::make_shared<TSessionRows>(listSessions(hive, product, version));
+    sessionNodes_.clear();
+}
+
+TZelShellNode* TZelNodeVer::sessionNode(uint32_t index) {
+    if (!sessions || index >= sessions->size() || !children || !childClass) return nullptr;
+    const SessionSummaryRow& row = (*sessions)[index];
+    TZelShellNode*& node = sessionNodes_[index];
+    if (!node) node = children->add(childClass->create(explorer, treeView, listView))->node.get();
+    node->caption = QString::fromStdString(row.name);
+    node->imageIndex = row.isDefault ? 4 : 3;
+    if (!node->summary) node->summary = std::make_unique<TZelSessionSummary>();
+    node->summary->address = QString::fromStdString(row.address);
+    node->summary->port = QString::fromStdString(row.port);
+    node->summary->server = QString::fromStdString(row.server);
+    node->summary->comment = QString::fromStdString(row.comment);
+    return node;
 }
 
 void TZelNodeVer::startDrag() {
@@ -138,10 +142,36 @@ void TZelNodeVer::startDrag() {
         newSessionMimeData(scope->sessionKeyPath(item->caption.toStdString()), scope->formatName));
 }
 
-void TZelNodeVer::selectNode(QObject* sender, QTreeWidgetItem* node) {
-    TZelShellNode::selectNode(sender, node);
-    if (explorer) explorer->switchSessionCommands(true);
+void TZelNodeVer::selectNode(QObject*, QTreeWidgetItem* node) {
+    treeNode = node;
+    listView->beginUpdate();
+    listView->clear();
+    if (childClass && childClass->setupColumns) childClass->setupColumns(listView);
+    if (!sessions && explorer && !explorer->hasPainted()) {
+        // A long list waits until the window is on the screen.
+        auto key = reg::RegKey::open(reg::Hive::current(),
+                                     sessionsKeyOf(productKeyOf(node, explorer),
+                                                   versionKeyOf(node, explorer)));
+        if (key && key->info().subkeyCount > kFillAfterShowing) {
+            listView->endUpdate();
+            explorer->fillAfterFirstPaint(node);
+            return;
+        }
+    }
+    if (!sessions) {
+        children = std::make_unique<TZelObjectCollection>();
+        try {
+            enumChildren(childClass, *children);
+        } catch (...) {
+            listView->endUpdate();
+            throw;
+        }
+    }
     listView->setSortByCaption(true);
+    listView->setSessionRows(sessions, [this](uint32_t index) { return sessionNode(index); });
+    listView->endUpdate();
+    finishListFill(listView);
+    if (explorer) explorer->switchSessionCommands(true);
 }
 
 void TZelNodeVer::saveColumnWidths(TfrmZelExplorer* e, TZelListView* list) {

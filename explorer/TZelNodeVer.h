@@ -3,9 +3,19 @@
 // a version switches the explorer's session commands on; leaving it for a higher level switches
 // them off. Enumerating a version without sessions creates the session "Default" and makes it
 // the version's current session.
+//
+// The version's children are the catalog's snapshot of its sessions (`sessions`, read in one
+// pass), which the list shows as it is; a session's node object is made only when a list item
+// of it is asked for (a command, the selection) and is then held by `children` like any other
+// child. Before the window has painted for the first time, a version of more than
+// kFillAfterShowing sessions fills its list only once the window is on the screen.
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "explorer/TZelListModel.h"
 #include "explorer/TZelShellNode.h"
 
 namespace zel {
@@ -17,6 +27,8 @@ class TZelNodeVer : public TZelShellNode {
     static const TZelNodeClass& Class();
     const TZelNodeClass& nodeClass() const override { return Class(); }
     static void setupColumns(TZelListView* list);
+    // Reads the snapshot of the sessions (creating "Default" in an empty version); the collection
+    // stays empty until session objects are asked for.
     void enumChildren(const TZelNodeClass* childClass, TZelObjectCollection& children) override;
     void startDrag() override;
     void selectNode(QObject* sender, QTreeWidgetItem* node) override;
@@ -52,6 +64,17 @@ class TZelNodeVer : public TZelShellNode {
 
     // Writes the list's column widths 0 to 4 into the explorer's context file.
     static void saveColumnWidths(TfrmZelExplorer* explorer, TZelListView* list);
+
+    static constexpr size_t kFillAfterShowing = 2000;
+
+    // The snapshot of the sessions: none until the first selection.
+    std::shared_ptr<TSessionRows> sessions;
+    // The node object of snapshot row `index`, made on first use and brought up to date with
+    // the row (caption, picture, summary) on every call.
+    TZelShellNode* sessionNode(uint32_t index);
+
+  private:
+    std::unordered_map<uint32_t, TZelShellNode*> sessionNodes_;
 };
 
 }  // namespace zel

@@ -39,18 +39,15 @@ void refreshExplorer(TfrmZelExplorer* e) {
     e->tbbRefreshClick();
 }
 
-// Selects the last item with this caption and starts editing it, so that the user types the
+// Selects the item with this caption and starts editing it, so that the user types the
 // wanted name at once.
 void startRename(TZelListView* list, const QString& caption) {
-    for (int i = list->count() - 1; i >= 0; --i) {
-        TZelListItem* item = list->item(i);
-        if (item->caption != caption) continue;
-        list->clearSelection();
-        list->setSelected(item);
-        list->makeVisible(item);
-        list->editCaption(item);
-        return;
-    }
+    TZelListItem* item = list->findCaption(caption);
+    if (!item) return;
+    list->clearSelection();
+    list->setSelected(item);
+    list->makeVisible(item);
+    list->editCaption(item);
 }
 
 // The clipboard's MIME type for the private format; registered clipboard format names compare
@@ -178,14 +175,8 @@ void TZelNodeSession::setDefaultSession() {
     auto scope = TZelNodeVer::sessionScope(explorer);
     if (!scope) return;
     // The pictures move at once; the list is not enumerated again.
-    TZelListItem* mine = nullptr;
-    for (int i = 0; i < listView->count(); ++i) {
-        TZelListItem* item = listView->item(i);
-        if (item->data == this) mine = item;
-        listView->setImageIndex(item, 3);
-        if (item->data) item->data->imageIndex = 3;
-    }
-    if (mine) listView->setImageIndex(mine, 4);
+    listView->setAllImageIndexes(3);
+    if (TZelListItem* mine = listView->findCaption(caption)) listView->setImageIndex(mine, 4);
     imageIndex = 4;
     reg::RegKey::create(reg::Hive::current(), scope->versionKey)
         .setString("CurrentSession", caption.toStdString());

@@ -97,13 +97,17 @@ void TZelShellNode::selectNode(QObject*, QTreeWidgetItem* node) {
         child->fillSubItems(treeNode, item);
     }
     listView->endUpdate();
-    if (listView->count() > 0) {
-        listView->setSelected(listView->item(0));
+    finishListFill(listView);
+}
+
+void TZelShellNode::finishListFill(TZelListView* list) {
+    if (list->count() > 0) {
+        list->setSelected(list->item(0));
     } else {
-        for (int c = listView->columnCount() - 1; c >= 0; --c)
-            listView->setColumnWidth(c, listView->headerTextWidth(c));
+        for (int c = list->columnCount() - 1; c >= 0; --c)
+            list->setColumnWidth(c, list->headerTextWidth(c));
     }
-    listView->update();
+    list->update();
 }
 
 void TZelShellNode::nodeChanging(QObject* sender, QTreeWidgetItem* newNode, bool& allowChange) {

@@ -94,6 +94,10 @@ class TZelShellNode {
     // Keeps at most one branch open below any level (the tree's last-expanded marker).
     static void collapseOthers(TZelTreeView* tree, QTreeWidgetItem* node);
 
+    // Ends a fill of the list: selects the first row, or, with no rows, fits each column to its
+    // header text; then repaints.
+    static void finishListFill(TZelListView* list);
+
     QTreeWidgetItem* treeNode = nullptr;
     TfrmZelExplorer* explorer = nullptr;
     TZelTreeView* treeView = nullptr;

@@ -20,8 +20,10 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <exception>
+#include <utility>
 
 #include "app/AppPaths.h"
+#include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TExplorerLayout.h"
 #include "explorer/TToolBarOptions.h"
@@ -133,8 +135,8 @@ void TfrmZelExplorer::fitPaneToRoot() {
 
 void TfrmZelExplorer::switchSessionCommands(bool on) {
     for (auto& c : cmdConnections_) QObject::disconnect(c);
-    if (on && !mapiAnswer_) mapiAnswer_ = mapiInstalled && mapiInstalled();
-    const bool mapi = on && *mapiAnswer_;
+    sessionCommandsOn_ = on;
+    const bool mapi = on && mailCheck_->answer().value_or(false);
     int n = 0;
     auto wire = [&](QAction* a, bool enabled, void (TfrmZelExplorer::*slot)()) {
         a->setEnabled(enabled);
@@ -156,6 +158,12 @@ void TfrmZelExplorer::switchSessionCommands(bool on) {
     wire(mnuEditCtrlIns, on, &TfrmZelExplorer::copySession);
     wire(mnuEditPaste, on, &TfrmZelExplorer::pasteSession);
     wire(mnuEditShiftIns, on, &TfrmZelExplorer::pasteSession);
+}
+
+void TfrmZelExplorer::applyMailAnswer() {
+    const bool mapi = sessionCommandsOn_ && mailCheck_->answer().value_or(false);
+    mnuFileEmail->setEnabled(mapi);
+    tbbSendTo->setEnabled(mapi);
 }
 
 namespace {
@@ -237,7 +245,26 @@ bool TfrmZelExplorer::event(QEvent* event) {
         stbMain->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
-    return TZelCtxForm::event(event);
+    const bool firstPaint = event->type() == QEvent::Paint && !painted_;
+    const bool handled = TZelCtxForm::event(event);
+    if (firstPaint) {
+        painted_ = true;
+        if (pendingFill_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QTreeWidgetItem* node = std::exchange(pendingFill_, nullptr);
+                    if (released_ || !node || tvMain->currentItem() != node) return;
+                    if (TZelShellNode* obj = nodeObjectOf(node))
+                        guarded([&] { obj->selectNode(tvMain, node); });
+                },
+                Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+void TfrmZelExplorer::fillAfterFirstPaint(QTreeWidgetItem* node) {
+    pendingFill_ = node;
 }
 
 void TfrmZelExplorer::tvMainChange(QTreeWidgetItem* node) {

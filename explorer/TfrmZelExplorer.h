@@ -45,6 +45,7 @@ class QWidget;
 
 namespace zel {
 
+class TMailClientCheck;
 class TZelTreeView;
 class TZelShellNode;
 struct TZelNodeClass;
@@ -66,11 +67,17 @@ class TfrmZelExplorer : public TZelCtxForm {
 
     // Switches the session commands (menus, buttons) on or off.
     void switchSessionCommands(bool on);
-    // Whether Simple MAPI is installed (decides "&Email To..." of the File menu and the toolbar);
-    // the mail layer's answer unless replaced. Asking may start a program, so the answer is kept
-    // until the window is activated again or refreshed (the user may have changed the default
-    // mail client meanwhile).
-    std::function<bool()> mapiInstalled;
+    // Enables or disables the mail commands by the mail check's answer (off without a session
+    // list or before the first answer).
+    void applyMailAnswer();
+    // Whether the window has painted once. A version selected before that whose list is long
+    // asks to be filled after the first paint (fillAfterFirstPaint): the window shows first.
+    bool hasPainted() const { return painted_; }
+    void fillAfterFirstPaint(QTreeWidgetItem* node);
+    // Whether a mail client is installed decides "&Email To..." of the File menu and the toolbar.
+    // The window uses the program's kept answer (TMailClientCheck::program(), asked off this
+    // thread) and enables the two when an answer arrives; Refresh asks again in the background.
+    TMailClientCheck& mailCheck() const { return *mailCheck_; }
     // Runs the drag loop for data dragged out of the list (copy the only effect; the outcome is
     // not used). Takes ownership of data. Tests may replace it.
     std::function<void(QWidget* source, QMimeData* data)> dragLoop;
@@ -233,7 +240,10 @@ class TfrmZelExplorer : public TZelCtxForm {
     int treeWidth_ = 185;
     bool closing_ = false;
     bool released_ = false;
-    std::optional<bool> mapiAnswer_;
+    TMailClientCheck* mailCheck_ = nullptr;
+    bool painted_ = false;
+    QTreeWidgetItem* pendingFill_ = nullptr;
+    bool sessionCommandsOn_ = false;
     QMetaObject::Connection cmdConnections_[12];
 };
 

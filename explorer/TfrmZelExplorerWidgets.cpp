@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TZelShellNode.h"
 #include "explorer/TZelSplitter.h"
@@ -67,7 +68,11 @@ void TfrmZelExplorer::FormCreate() {
     OnCtxSave = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxSave(ini); };
     OnCtxLoad = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxLoad(ini); };
     popupMenu = [](QMenu* menu, QPoint pos) { menu->exec(pos); };
-    mapiInstalled = [] { return zel::mapiInstalled(); };
+    // The program asks once whether a mail client is installed, off this thread; the mail
+    // commands follow each answer.
+    mailCheck_ = &TMailClientCheck::program();
+    connect(mailCheck_, &TMailClientCheck::answered, this, &TfrmZelExplorer::applyMailAnswer);
+    mailCheck_->askOnce();
     dragLoop = [](QWidget* source, QMimeData* data) {
         auto* drag = new QDrag(source);
         drag->setMimeData(data);
@@ -251,10 +256,10 @@ void TfrmZelExplorer::buildToolbar() {
         b->setMinimumSize(64, 40);
     }
     connect(tbbUp, &QAction::triggered, this, &TfrmZelExplorer::tbbUpClick);
-    // Asking whether a mail client is installed starts xdg-mime (a noticeable pause), so the
-    // answer is kept until the user asks for a refresh; the refreshes that commands make keep it.
+    // The user's Refresh also asks again whether a mail client is installed (in the background;
+    // the kept answer stands until the new one arrives). The refreshes that commands make don't.
     connect(tbbRefresh, &QAction::triggered, this, [this] {
-        mapiAnswer_.reset();
+        mailCheck_->ask();
         tbbRefreshClick();
     });
     connect(tbbNew, &QAction::triggered, this, &TfrmZelExplorer::tbbNewClick);

@@ -54,9 +54,12 @@ best() {  # best wall time in seconds of $runs runs of "$@" on an empty tree
   echo "$best"
 }
 zel=$(best wine "$build/zelsession.exe" import "$winfile")
-count=$(wine reg query "$root_key\\QMV\\3.1.0\\Sessions" 2>/dev/null | tr -d '\r' | grep -c '^HKEY_' || true)
+sessions() {  # the subkeys of the Sessions key, as reg query lists them
+  wine reg query "$root_key\\QMV\\3.1.0\\Sessions" 2>/dev/null | tr -d '\r' | grep -c '^HKEY_.*\\Sessions\\' || true
+}
+count=$(sessions)
 regedit=$(best wine regedit /s "$winfile")
-count2=$(wine reg query "$root_key\\QMV\\3.1.0\\Sessions" 2>/dev/null | tr -d '\r' | grep -c '^HKEY_' || true)
-echo "zelsession.exe import: ${zel} s (sessions written: $((count - 1)))"
-echo "wine regedit /s:       ${regedit} s (sessions written: $((count2 - 1)))"
+count2=$(sessions)
+echo "zelsession.exe import: ${zel} s (sessions written: $count)"
+echo "wine regedit /s:       ${regedit} s (sessions written: $count2)"
 echo "ratio zelsession.exe / regedit: $(echo "scale=2; $zel / $regedit" | bc)"

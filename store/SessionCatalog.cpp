@@ -3,6 +3,7 @@
 #include "store/SessionCatalog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "store/MakerRootKey.h"
 #include "store/SessionValues.h"
@@ -22,9 +23,28 @@ const reg::RegValue* find(const std::vector<reg::RegValue>& values, std::string_
     return nullptr;
 }
 
-std::string textOf(const std::vector<reg::RegValue>& values, std::string_view name) {
-    const reg::RegValue* v = find(values, name);
-    return v && isText(*v) ? v->text() : std::string(SessionDefaultText(name));
+// The list columns from the four values (nullptr: missing), with the session value table's
+// defaults (looked up once).
+SessionSummaryRow summarizeColumns(std::string name, const reg::RegValueView* address,
+                                   const reg::RegValueView* port, const reg::RegValueView* server,
+                                   const reg::RegValueView* comment) {
+    static const std::string defaults[3] = {std::string(SessionDefaultText(kValueHostAddress)),
+                                            std::string(SessionDefaultText(kValueServer)),
+                                            std::string(SessionDefaultText(kValueComment))};
+    static const auto defaultPort = static_cast<uint32_t>(SessionDefaultNumber(kValuePort));
+    auto text = [](const reg::RegValueView* v, const std::string& fallback) {
+        return v && (v->type == reg::regSz || v->type == reg::regExpandSz) ? v->text() : fallback;
+    };
+    SessionSummaryRow row;
+    row.name = std::move(name);
+    row.address = Trim(text(address, defaults[0]));
+    uint32_t number = defaultPort;
+    if (port)
+        if (auto d = port->dword()) number = *d;
+    row.port = std::to_string(number);
+    row.server = Trim(text(server, defaults[1]));
+    row.comment = CutCharacters(Trim(text(comment, defaults[2])), 128);
+    return row;
 }
 
 }  // namespace
@@ -40,16 +60,17 @@ bool SameSessionName(std::string_view a, std::string_view b) {
 }
 
 SessionSummaryRow summarizeSession(std::string name, const std::vector<reg::RegValue>& values) {
-    SessionSummaryRow row;
-    row.name = std::move(name);
-    row.address = Trim(textOf(values, kValueHostAddress));
-    auto port = static_cast<uint32_t>(SessionDefaultNumber(kValuePort));
-    if (const reg::RegValue* p = find(values, kValuePort))
-        if (auto d = p->dword()) port = *d;
-    row.port = std::to_string(port);
-    row.server = Trim(textOf(values, kValueServer));
-    row.comment = CutCharacters(Trim(textOf(values, kValueComment)), 128);
-    return row;
+    auto view = [&](std::string_view valueName) -> std::optional<reg::RegValueView> {
+        const reg::RegValue* v = find(values, valueName);
+        if (!v) return std::nullopt;
+        return reg::RegValueView{
+            v->type, {reinterpret_cast<const char*>(v->data.data()), v->data.size()}};
+    };
+    const auto address = view(kValueHostAddress), port = view(kValuePort),
+               server = view(kValueServer), comment = view(kValueComment);
+    return summarizeColumns(std::move(name), address ? &*address : nullptr,
+                            port ? &*port : nullptr, server ? &*server : nullptr,
+                            comment ? &*comment : nullptr);
 }
 
 std::string versionKeyPath(std::string_view product, std::string_view version) {
@@ -97,14 +118,16 @@ std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hi
     auto sessions = reg::RegKey::open(hive, sessionsKeyPath(product, version));
     if (!sessions) return out;
     const std::string current = currentSession(hive, product, version);
-    const std::vector<std::string> wanted = {std::string(kValueHostAddress),
-                                             std::string(kValuePort), std::string(kValueServer),
-                                             std::string(kValueComment)};
-    for (auto& s : sessions->subkeysWithValues(wanted)) {
-        SessionSummaryRow row = summarizeSession(std::move(s.name), s.values);
+    static const std::vector<std::string> wanted = {
+        std::string(kValueHostAddress), std::string(kValuePort), std::string(kValueServer),
+        std::string(kValueComment)};
+    // The values are looked at where SQLite holds them: a version may have 100,000 sessions.
+    sessions->visitSubkeys(wanted, [&](std::string_view name,
+                                       std::span<const reg::RegValueView* const> v) {
+        SessionSummaryRow row = summarizeColumns(std::string(name), v[0], v[1], v[2], v[3]);
         row.isDefault = SameSessionName(row.name, current);
         out.push_back(std::move(row));
-    }
+    });
     return out;
 }
 

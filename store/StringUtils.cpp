@@ -2,6 +2,8 @@
 // (no locale, no "0x" prefixes, no silent overflow).
 #include "store/StringUtils.h"
 
+#include "platform/text/TextEncodings.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -29,13 +31,16 @@ uint64_t FixedHexToInt(std::string_view text) {
 }
 
 std::string CutCharacters(std::string_view s, size_t n) {
-    size_t count = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (count == n) return std::string(s.substr(0, i));
-        ++count;
+    // A well-formed sequence is one character; every byte that does not start one (a stray
+    // continuation byte, a cut or overlong sequence) is a character of its own, so that malformed
+    // text can never come back longer than n characters allow.
+    size_t pos = 0;
+    for (size_t count = 0; count < n && pos < s.size(); ++count) {
+        uint32_t codePoint = 0;
+        const size_t length = decodeUtf8(s, pos, codePoint);
+        pos += length ? length : 1;
     }
-    return std::string(s);
+    return std::string(s.substr(0, pos));
 }
 
 bool TextIsTrue(std::string_view text) {

@@ -18,7 +18,9 @@
 
 namespace zel {
 
-// The first n characters of UTF-8 text; a cut never splits a character.
+// The first n characters of UTF-8 text; a cut never splits a character. Each byte that does not
+// begin a well-formed UTF-8 sequence counts as one character, so the result is never longer than
+// 4 * n bytes.
 std::string CutCharacters(std::string_view text, size_t n);
 
 // Upper-case hexadecimal text of exactly `digits` digits (1 to 12), leading zeros kept, higher

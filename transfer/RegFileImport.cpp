@@ -15,24 +15,8 @@ namespace {
 
 constexpr std::string_view kCurrentUser = "HKEY_CURRENT_USER";
 
-struct StoredValue {
-    uint32_t type = 0;
-    const std::vector<uint8_t>* data = nullptr;
-};
-
 std::string hivePath(const std::string& key) {
     return key.substr(kCurrentUser.size());
-}
-
-// A key path as people read it: each name with its control characters made visible; the
-// separators stay single backslashes.
-std::string visiblePath(std::string_view path) {
-    std::string out;
-    for (const auto& segment : reg::splitPath(path)) {
-        if (!out.empty()) out += '\\';
-        out += visibleText(segment);
-    }
-    return out;
 }
 
 // The names below the maker's root key ("QMV", "3.1.0", "Sessions", "Prod", ...), or nullopt for
@@ -104,7 +88,7 @@ std::string describeChange(const RegFileChange& c) {
         }
         return "\"" + shown + "\"";
     };
-    const std::string key = visiblePath(c.key());
+    const std::string key = visibleKeyPath(c.key());
     switch (c.kind) {
         case RegFileChange::Kind::addedKey:
             return "added key " + key;
@@ -129,46 +113,298 @@ std::string describeChange(const RegFileChange& c) {
     return {};
 }
 
-void checkSessionFileScope(const RegFile& file) {
-    const auto& ops = file.operations;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        const RegFileOperation& op = ops[i];
-        auto below = belowMakerRoot(op.key());
-        if (!below) {
-            throw RegFileError(op.line, "the key " + visiblePath(op.key()) + " lies outside " +
-                                            MakerRootFileKey() + "; this file is not accepted");
-        }
-        if (isSessionOrBelow(*below)) continue;
-        const std::string key = visiblePath(op.key());
-        const char* const rule =
-            "; a mailed session file may only add, change or delete sessions (keys below "
-            "<product>\\<version>\\Sessions\\<name>)";
-        using Kind = RegFileOperation::Kind;
-        if (op.kind == Kind::deleteKey) {
-            static const char* const what[] = {"the maker's root key", "the product", "the version",
-                                               "the Sessions key"};
-            const bool sessionsKey = below->size() == 3 && reg::namesEqual((*below)[2], "Sessions");
-            const std::string subject = below->size() < 3 ? what[below->size()]
-                                        : sessionsKey     ? what[3]
-                                                          : "the key";
-            throw RegFileError(op.line, "the file deletes " + subject + " " + key +
-                                            " with everything below it" + rule);
-        }
-        // A key line above a session: name the value it would set, when it sets one.
-        const RegFileOperation* value = &op;
-        if (op.kind == Kind::createKey && i + 1 < ops.size() && ops[i + 1].keyPath == op.keyPath)
-            value = &ops[i + 1];
-        if (value->kind == Kind::setValue || value->kind == Kind::deleteValue) {
-            const std::string name = value->valueName.empty()
-                                         ? std::string("(default)")
-                                         : "\"" + visibleText(value->valueName) + "\"";
-            throw RegFileError(
-                value->line,
-                "the file " + std::string(value->kind == Kind::setValue ? "sets" : "deletes") +
-                    " the value " + name + " on " + key + ", which is not a session" + rule);
-        }
-        throw RegFileError(op.line, "the key " + key + " is not a session" + rule);
+void SessionFileScope::check(const RegFileOperation& op) {
+    using Kind = RegFileOperation::Kind;
+    if (pending_) {
+        // A key line above a session: name the value it sets, when the next line sets one.
+        const bool valueOfIt = op.keyPath == pending_->keyPath &&
+                               (op.kind == Kind::setValue || op.kind == Kind::deleteValue);
+        refuse(valueOfIt ? op : *pending_, *pending_);
     }
+    auto below = belowMakerRoot(op.key());
+    if (!below) {
+        throw RegFileError(op.line, "the key " + visibleKeyPath(op.key()) + " lies outside " +
+                                        MakerRootFileKey() + "; this file is not accepted");
+    }
+    if (isSessionOrBelow(*below)) return;
+    if (op.kind == Kind::deleteKey) {
+        static const char* const what[] = {"the maker's root key", "the product", "the version",
+                                           "the Sessions key"};
+        const bool sessionsKey = below->size() == 3 && reg::namesEqual((*below)[2], "Sessions");
+        const std::string subject = below->size() < 3 ? what[below->size()]
+                                    : sessionsKey     ? what[3]
+                                                      : "the key";
+        throw RegFileError(op.line, "the file deletes " + subject + " " +
+                                        visibleKeyPath(op.key()) + " with everything below it" +
+                                        kScopeRule);
+    }
+    if (op.kind == Kind::createKey) {
+        pending_ = op;
+        return;
+    }
+    refuse(op, op);
+}
+
+void SessionFileScope::finish() {
+    if (pending_) refuse(*pending_, *pending_);
+}
+
+void SessionFileScope::refuse(const RegFileOperation& value, const RegFileOperation& key) {
+    using Kind = RegFileOperation::Kind;
+    const std::string path = visibleKeyPath(key.key());
+    if (value.kind == Kind::setValue || value.kind == Kind::deleteValue) {
+        const std::string name = value.valueName.empty()
+                                     ? std::string("(default)")
+                                     : "\"" + visibleText(value.valueName) + "\"";
+        throw RegFileError(value.line,
+                           "the file " +
+                               std::string(value.kind == Kind::setValue ? "sets" : "deletes") +
+                               " the value " + name + " on " + path + ", which is not a session" +
+                               kScopeRule);
+    }
+    throw RegFileError(key.line, "the key " + path + " is not a session" + kScopeRule);
+}
+
+void checkSessionFileScope(const RegFile& file) {
+    SessionFileScope scope;
+    for (const auto& op : file.operations) scope.check(op);
+    scope.finish();
+}
+
+bool isSessionKey(std::string_view key) {
+    auto below = belowMakerRoot(key);
+    return below && below->size() == 4 && isSessionOrBelow(*below);
+}
+
+RegFileApplier::RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange)
+    : hive_(std::move(hive)), onChange_(std::move(onChange)), makerRoot_(MakerRootFileKey()) {}
+
+void RegFileApplier::apply(const RegFileOperation& op) {
+    // Value operations share their key line's string, so each key is checked once.
+    if (op.keyPath != checked_) {
+        if (!regKeyIsWithin(op.key(), makerRoot_)) {
+            throw RegFileError(op.line, "the key " + visibleKeyPath(op.key()) + " lies outside " +
+                                            makerRoot_ + "; this file is not accepted");
+        }
+        checked_ = op.keyPath;
+    }
+    using Kind = RegFileOperation::Kind;
+    switch (op.kind) {
+        case Kind::createKey:
+            openKey(op);
+            break;
+        case Kind::deleteKey:
+            deleteKey(op);
+            break;
+        case Kind::setValue: {
+            // The reader only gives values after a key line, which sets current_.
+            auto [it, isNew] = values_.try_emplace(reg::foldName(op.valueName));
+            if (!isNew && it->second.type == op.type && it->second.data == op.data) break;
+            current_->setValue(op.valueName, op.type, op.data);
+            it->second.type = op.type;
+            it->second.data = op.data;
+            onChange_({isNew ? RegFileChange::Kind::addedValue : RegFileChange::Kind::changedValue,
+                       op.line, op.keyPath, op.valueName, op.type, 0, 0, {}});
+            break;
+        }
+        case Kind::deleteValue: {
+            auto it = values_.find(reg::foldName(op.valueName));
+            if (it == values_.end()) break;
+            values_.erase(it);
+            current_->deleteValue(op.valueName);
+            onChange_({RegFileChange::Kind::deletedValue, op.line, op.keyPath, op.valueName, 0, 0,
+                       0, {}});
+            break;
+        }
+    }
+}
+
+void RegFileApplier::openKey(const RegFileOperation& op) {
+    const std::string path = hivePath(op.key());
+    const size_t slash = path.rfind('\\');
+    const std::string_view leaf = std::string_view(path).substr(slash + 1);
+    if (!parent_ || parentPath_.size() != slash || path.compare(0, slash, parentPath_) != 0) {
+        parentPath_ = path.substr(0, slash);
+        parent_ = reg::RegKey::open(hive_, parentPath_);
+    }
+    values_.clear();
+    current_ = parent_ ? parent_->openSubkey(leaf) : std::nullopt;
+    if (current_) {
+        for (auto& v : current_->values())
+            values_[reg::foldName(v.name)] = {v.type, std::move(v.data)};
+        return;
+    }
+    if (parent_) {
+        current_ = parent_->createSubkey(leaf);
+    } else {
+        current_ = reg::RegKey::create(hive_, path);
+        parent_ = reg::RegKey::open(hive_, parentPath_);
+    }
+    onChange_({RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0, 0, 0, {}});
+}
+
+void RegFileApplier::deleteKey(const RegFileOperation& op) {
+    current_.reset();
+    parent_.reset();  // it may lie below the deleted key
+    values_.clear();
+    // Counted inside the transaction, so a dry run shows what the import removes.
+    RegFileChange change{RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0, 0, 0, {}};
+    auto doomed = reg::RegKey::open(hive_, hivePath(op.key()));
+    if (!doomed) return;
+    countTree(*doomed, change.removedKeys, change.removedValues);
+    // Above the session level: which sessions go with it, by version.
+    if (auto below = belowMakerRoot(op.key()); below && below->size() <= 3) {
+        auto sessionsOf = [&](const reg::RegKey& version, const std::string& product,
+                              const std::string& versionName) {
+            for (const auto& name : version.subkeyNames()) {
+                if (!reg::namesEqual(name, "Sessions")) continue;
+                if (auto sessions = version.openSubkey(name)) {
+                    const size_t n = sessions->info().subkeyCount;
+                    if (n) change.removedSessions.push_back({product, versionName, n});
+                }
+            }
+        };
+        auto versionsOf = [&](const reg::RegKey& product) {
+            for (const auto& name : product.subkeyNames())
+                if (auto version = product.openSubkey(name)) sessionsOf(*version, product.name(), name);
+        };
+        if (below->size() == 3 && reg::namesEqual((*below)[2], "Sessions")) {
+            const size_t n = doomed->info().subkeyCount;
+            if (n) change.removedSessions.push_back({(*below)[0], (*below)[1], n});
+        } else if (below->size() == 2) {
+            sessionsOf(*doomed, (*below)[0], (*below)[1]);
+        } else if (below->size() == 1) {
+            versionsOf(*doomed);
+        } else if (below->empty()) {
+            for (const auto& name : doomed->subkeyNames())
+                if (auto product = doomed->openSubkey(name)) versionsOf(*product);
+        }
+    }
+    if (hive_->deleteTree(hivePath(op.key()))) onChange_(change);
+}
+
+size_t ImportSummary::versionIndex(const std::string& product, const std::string& version) {
+    for (size_t i = 0; i < versions_.size(); ++i) {
+        if (reg::namesEqual(versions_[i].product, product) &&
+            reg::namesEqual(versions_[i].version, version))
+            return i;
+    }
+    versions_.push_back({product, version, 0, 0});
+    return versions_.size() - 1;
+}
+
+ImportSummary::Session& ImportSummary::session(size_t version, const std::string& name) {
+    const std::string id = std::to_string(version) + "\\" + reg::foldName(name);
+    auto [it, isNew] = sessionIndex_.try_emplace(id, sessions_.size());
+    if (isNew) sessions_.push_back({version, name, State::untouched, {}});
+    return sessions_[it->second];
+}
+
+void ImportSummary::add(const RegFileChange& change) {
+    ++changes_;
+    if (change.kind == RegFileChange::Kind::deletedKey && !change.removedSessions.empty()) {
+        for (const auto& r : change.removedSessions)
+            versions_[versionIndex(r.product, r.version)].deletedAbove += r.sessions;
+        lastKey_.reset();
+        return;
+    }
+    // Changes of one key share its path: where it lies is worked out once per key.
+    if (change.keyPath != lastKey_) {
+        lastKey_ = change.keyPath;
+        lastSession_.reset();
+        lastVersion_.reset();
+        auto below = belowMakerRoot(change.key());
+        lastBelow_ = below ? std::move(*below) : std::vector<std::string>{};
+        if (below && lastBelow_.size() >= 2) lastVersion_ = versionIndex(lastBelow_[0], lastBelow_[1]);
+        if (below && isSessionOrBelow(lastBelow_))
+            lastSession_ = static_cast<size_t>(&session(*lastVersion_, lastBelow_[3]) - sessions_.data());
+    }
+    if (lastSession_) {
+        Session& s = sessions_[*lastSession_];
+        const bool sessionKey = lastBelow_.size() == 4;
+        if (sessionKey && change.kind == RegFileChange::Kind::addedKey) {
+            s.state = s.state == State::deleted ? State::changed
+                      : s.state == State::untouched ? State::added
+                                                    : s.state;
+        } else if (sessionKey && change.kind == RegFileChange::Kind::deletedKey) {
+            s.state = s.state == State::added ? State::untouched : State::deleted;
+            s.deletion = describeChange(change);
+        } else if (s.state == State::untouched) {
+            s.state = State::changed;
+        }
+        return;
+    }
+    if (lastVersion_) {
+        ++versions_[*lastVersion_].others;
+        return;
+    }
+    const std::string place = lastBelow_.size() == 1 ? visibleText(lastBelow_[0])
+                                                     : visibleKeyPath(MakerRootFileKey());
+    for (size_t i = 0; i < otherPlaces_.size(); ++i) {
+        if (otherPlaces_[i] == place) {
+            ++otherCounts_[i];
+            return;
+        }
+    }
+    otherPlaces_.push_back(place);
+    otherCounts_.push_back(1);
+}
+
+std::vector<std::string> ImportSummary::lines() const {
+    std::vector<std::string> out;
+    for (size_t v = 0; v < versions_.size(); ++v) {
+        size_t added = 0, changed = 0, deleted = versions_[v].deletedAbove;
+        for (const auto& s : sessions_) {
+            if (s.version != v) continue;
+            added += s.state == State::added;
+            changed += s.state == State::changed;
+            deleted += s.state == State::deleted;
+        }
+        std::string line;
+        for (auto [count, verb] : {std::pair<size_t, const char*>{added, "added"},
+                                   {changed, "changed"},
+                                   {deleted, "deleted"}}) {
+            if (!count) continue;
+            if (line.empty()) {
+                line = countText(count, "session", "sessions") + " " + verb;
+            } else {
+                line += ", " + std::to_string(count) + " " + verb;
+            }
+        }
+        if (versions_[v].others) {
+            line += (line.empty() ? "" : ", ") +
+                    countText(versions_[v].others, "other change", "other changes");
+        }
+        if (line.empty()) continue;
+        out.push_back(line + " in " + visibleText(versions_[v].product) + " " +
+                      visibleText(versions_[v].version));
+    }
+    for (size_t i = 0; i < otherPlaces_.size(); ++i)
+        out.push_back(countText(otherCounts_[i], "other change", "other changes") + " in " +
+                      otherPlaces_[i]);
+    return out;
+}
+
+std::vector<std::string> ImportSummary::sessionLines() const {
+    std::vector<std::string> out;
+    for (const auto& s : sessions_) {
+        const std::string of = visibleText(s.name) + " of " + visibleText(versions_[s.version].product) +
+                               " " + visibleText(versions_[s.version].version);
+        switch (s.state) {
+            case State::untouched:
+                break;
+            case State::added:
+                out.push_back("added session " + of);
+                break;
+            case State::changed:
+                out.push_back("changed session " + of);
+                break;
+            case State::deleted:
+                out.push_back(s.deletion);
+                break;
+        }
+    }
+    return out;
 }
 
 std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, const RegFile& file,
@@ -180,91 +416,37 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     for (const auto& op : file.operations) {
         if (op.keyPath.get() == checked) continue;
         if (!regKeyIsWithin(op.key(), makerRoot)) {
-            throw RegFileError(op.line, "the key " + op.key() + " lies outside " + makerRoot +
-                                            "; this file is not accepted");
+            throw RegFileError(op.line, "the key " + visibleKeyPath(op.key()) + " lies outside " +
+                                            makerRoot + "; this file is not accepted");
         }
         checked = op.keyPath.get();
     }
 
     std::vector<RegFileChange> changes;
     reg::Hive::Transaction transaction(*hive);
-    std::optional<reg::RegKey> current;
-    // The values of `current` by folded name: those it held before (in `loaded`) and those this
-    // file set (pointing into the operations, which outlive the loop).
-    std::vector<reg::RegValue> loaded;
-    std::unordered_map<std::string, StoredValue> values;
-    // Consecutive sessions share their parent key: keep it to open or create each child with one
-    // lookup instead of resolving the whole path again.
-    std::string parentPath;
-    std::optional<reg::RegKey> parent;
-
-    for (const auto& op : file.operations) {
-        using Kind = RegFileOperation::Kind;
-        switch (op.kind) {
-            case Kind::createKey: {
-                const std::string path = hivePath(op.key());
-                const size_t slash = path.rfind('\\');
-                const std::string leaf = path.substr(slash + 1);
-                if (!parent || path.compare(0, slash, parentPath) != 0 ||
-                    parentPath.size() != slash) {
-                    parentPath = path.substr(0, slash);
-                    parent = reg::RegKey::open(hive, parentPath);
-                }
-                values.clear();
-                loaded.clear();
-                current = parent ? parent->openSubkey(leaf) : std::nullopt;
-                if (current) {
-                    loaded = current->values();
-                    for (const auto& v : loaded) values[reg::foldName(v.name)] = {v.type, &v.data};
-                } else {
-                    if (parent) {
-                        current = parent->createSubkey(leaf);
-                    } else {
-                        current = reg::RegKey::create(hive, path);
-                        parent = reg::RegKey::open(hive, parentPath);
-                    }
-                    changes.push_back(
-                        {RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0, 0, 0});
-                }
-                break;
-            }
-            case Kind::deleteKey: {
-                current.reset();
-                parent.reset();  // it may lie below the deleted key
-                values.clear();
-                loaded.clear();
-                // Counted inside the transaction, so a dry run shows what the import removes.
-                RegFileChange change{
-                    RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0, 0, 0};
-                if (auto doomed = reg::RegKey::open(hive, hivePath(op.key())))
-                    countTree(*doomed, change.removedKeys, change.removedValues);
-                if (hive->deleteTree(hivePath(op.key()))) changes.push_back(change);
-                break;
-            }
-            case Kind::setValue: {
-                // The reader only gives values after a key line, which sets `current`.
-                auto [it, isNew] = values.try_emplace(reg::foldName(op.valueName));
-                if (!isNew && it->second.type == op.type && *it->second.data == op.data) break;
-                current->setValue(op.valueName, op.type, op.data);
-                it->second = {op.type, &op.data};
-                changes.push_back(
-                    {isNew ? RegFileChange::Kind::addedValue : RegFileChange::Kind::changedValue,
-                     op.line, op.keyPath, op.valueName, op.type, 0, 0});
-                break;
-            }
-            case Kind::deleteValue: {
-                auto it = values.find(reg::foldName(op.valueName));
-                if (it == values.end()) break;
-                values.erase(it);
-                current->deleteValue(op.valueName);
-                changes.push_back({RegFileChange::Kind::deletedValue, op.line, op.keyPath,
-                                   op.valueName, 0, 0, 0});
-                break;
-            }
-        }
-    }
+    RegFileApplier applier(hive, [&changes](const RegFileChange& c) { changes.push_back(c); });
+    for (const auto& op : file.operations) applier.apply(op);
     if (!dryRun) transaction.commit();
     return changes;
+}
+
+size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::string_view bytes,
+                              bool dryRun, const RegFileApplier::ChangeHandler& onChange,
+                              const std::function<void()>& onSessionKey) {
+    size_t count = 0;
+    reg::Hive::Transaction transaction(*hive);
+    RegFileApplier applier(hive, [&](const RegFileChange& c) {
+        ++count;
+        if (onChange) onChange(c);
+    });
+    readRegFile(bytes, MakerRootFileKey(), [&](RegFileOperation&& op) {
+        applier.apply(op);
+        if (onSessionKey && op.kind != RegFileOperation::Kind::setValue &&
+            op.kind != RegFileOperation::Kind::deleteValue && isSessionKey(op.key()))
+            onSessionKey();
+    });
+    if (!dryRun) transaction.commit();
+    return count;
 }
 
 std::vector<RegFileChange> importRegFile(const std::shared_ptr<reg::Hive>& hive,

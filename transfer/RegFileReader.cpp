@@ -78,10 +78,27 @@ int lineOfOffset(std::string_view text, size_t offset) {
 }
 
 // Decodes the file to UTF-8 text and tells its format from the first line.
+// The text is a view of the input itself when that is already UTF-8 (ASCII REGEDIT4 text, UTF-8
+// files), so that a large file is not held twice; otherwise it views the converted copy.
 struct Decoded {
-    std::string text;
+    std::string owned;
+    std::string_view input;  // used when nothing is owned
+    bool isOwned = false;
+    std::string_view text() const { return isOwned ? std::string_view(owned) : input; }
     RegFileFormat format = RegFileFormat::regedit4;
+    bool utf16 = false;  // the file itself was UTF-16: text given as hex bytes is UTF-16 too
 };
+
+bool isAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (char c : bytes) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The registry editor allows blanks and tabs before the header, nothing after it.
+std::string_view headerOf(std::string_view firstLine) {
+    return trimWhiteLeft(firstLine);
+}
 
 Decoded decode(std::string_view bytes) {
     Decoded d;
@@ -96,7 +113,9 @@ Decoded decode(std::string_view bytes) {
             throw RegFileError(before ? lineOfOffset(*before, before->size()) : 1,
                                "the text is not valid UTF-16 (a broken character)");
         }
-        d.text = std::move(*text);
+        d.owned = std::move(*text);
+        d.isOwned = true;
+        d.utf16 = true;
     } else if (startsWith("\xFE\xFF")) {
         throw RegFileError(1, "UTF-16 big-endian text is not supported; save the file as UTF-16LE");
     } else if (startsWith("\xEF\xBB\xBF")) {
@@ -104,27 +123,33 @@ Decoded decode(std::string_view bytes) {
         if (auto bad = firstInvalidUtf8(body)) {
             throw RegFileError(lineOfOffset(body, *bad), "the text is not valid UTF-8");
         }
-        d.text = std::string(body);
+        d.input = body;
     } else {
         size_t eol = bytes.find_first_of("\r\n");
-        std::string_view first = trimWhiteRight(bytes.substr(0, eol));
-        if (first == kHeader4) {
-            d.text = windows1252ToUtf8(bytes);
+        if (headerOf(bytes.substr(0, eol)) == kHeader4 && !isAscii(bytes)) {
+            d.owned = windows1252ToUtf8(bytes);
+            d.isOwned = true;
+        } else if (headerOf(bytes.substr(0, eol)) == kHeader4) {
+            d.input = bytes;
         } else {
             if (auto bad = firstInvalidUtf8(bytes)) {
                 throw RegFileError(lineOfOffset(bytes, *bad), "the text is not valid UTF-8");
             }
-            d.text = std::string(bytes);
+            d.input = bytes;
         }
     }
-    LineReader lines(d.text);
+    LineReader lines(d.text());
     std::string_view header;
     if (!lines.next(header)) header = {};
-    header = trimWhiteRight(header);
+    header = headerOf(header);
     if (header == kHeader4) {
         d.format = RegFileFormat::regedit4;
     } else if (header == kHeader5) {
         d.format = RegFileFormat::version5;
+    } else if (trimWhiteRight(header) == kHeader4 || trimWhiteRight(header) == kHeader5) {
+        throw RegFileError(1,
+                           "blanks after the header on the first line; the registry editor "
+                           "does not import such a file");
     } else {
         throw RegFileError(1,
                            "not a registry file: the first line must be \"REGEDIT4\" or "
@@ -133,8 +158,10 @@ Decoded decode(std::string_view bytes) {
     return d;
 }
 
-// Key path of a "[...]" line, checked and with its root in canonical spelling.
+// Key path of a "[...]" line, checked and with its root in canonical spelling. Backslashes at the
+// end are ignored, as the registry ignores them when it creates a key.
 std::string parseKeyPath(std::string_view path, int line) {
+    while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
     if (path.empty()) throw RegFileError(line, "empty key name");
     size_t slash = path.find('\\');
     std::string_view rootName = path.substr(0, slash);
@@ -143,7 +170,7 @@ std::string parseKeyPath(std::string_view path, int line) {
         if (SameTextAscii(rootName, root)) key = std::string(root);
     }
     if (key.empty()) {
-        throw RegFileError(line, "unknown root key \"" + std::string(rootName) +
+        throw RegFileError(line, "unknown root key \"" + visibleText(rootName) +
                                      "\" (expected HKEY_CURRENT_USER or another HKEY_ name)");
     }
     if (slash == std::string_view::npos) return key;
@@ -168,15 +195,14 @@ std::string parseQuoted(std::string_view s, size_t& pos, int line, const char* w
     std::string out;
     ++pos;
     while (true) {
-        if (pos >= s.size()) {
+        // Plain characters are copied in runs up to the next quotation mark or backslash.
+        size_t stop = s.find_first_of("\"\\", pos);
+        if (stop == std::string_view::npos) {
             throw RegFileError(line, std::string("missing closing quotation mark of the ") + what);
         }
-        char c = s[pos++];
-        if (c == '"') return out;
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
+        out.append(s.substr(pos, stop - pos));
+        pos = stop + 1;
+        if (s[stop] == '"') return out;
         if (pos >= s.size()) {
             throw RegFileError(line, std::string("missing closing quotation mark of the ") + what);
         }
@@ -199,121 +225,113 @@ std::string parseQuoted(std::string_view s, size_t& pos, int line, const char* w
     }
 }
 
-// Parses one segment of a hex byte list ("00,ff,1a," ...).
-void parseHexBytes(std::string_view seg, int line, std::vector<uint8_t>& out) {
-    seg = trimWhiteRight(trimWhiteLeft(seg));
-    if (seg.empty()) return;
-    size_t pos = 0;
-    while (pos <= seg.size()) {
-        size_t comma = seg.find(',', pos);
-        std::string_view tok =
-            seg.substr(pos, comma == std::string_view::npos ? seg.npos : comma - pos);
-        tok = trimWhiteRight(trimWhiteLeft(tok));
-        bool lastToken = comma == std::string_view::npos;
-        if (tok.empty()) {
-            if (lastToken) return;  // a trailing comma
-            throw RegFileError(line, "empty byte in a hex list (two commas in a row)");
-        }
-        if (tok.size() > 2 || hexDigitValue(tok[0]) < 0 || (tok.size() == 2 && hexDigitValue(tok[1]) < 0)) {
-            throw RegFileError(line, "a byte of the hex list is not hexadecimal (00 to ff)");
-        }
-        int v = hexDigitValue(tok[0]);
-        if (tok.size() == 2) v = v * 16 + hexDigitValue(tok[1]);
-        out.push_back(static_cast<uint8_t>(v));
-        if (lastToken) return;
-        pos = comma + 1;
-    }
+// True when only blanks, tabs and a ";" comment are left.
+bool onlyComment(std::string_view rest) {
+    rest = trimWhiteLeft(rest);
+    return rest.empty() || rest.front() == ';';
 }
 
 std::vector<uint8_t> bytesOf(std::string_view s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-// Text types given as hex bytes: decode them into the hive's UTF-8 form.
-std::vector<uint8_t> hexTextToHive(uint32_t type, const std::vector<uint8_t>& raw,
-                                   RegFileFormat format, int line) {
-    std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+// Text types given as hex bytes: decode them into the hive's UTF-8 form, keeping every
+// character. The registry editor stores the bytes as given, adding a terminating zero character
+// when the last one is not zero; the hive holds REG_SZ and REG_EXPAND_SZ without that one
+// terminator and REG_MULTI_SZ with all of its zeros.
+std::vector<uint8_t> hexTextToHive(uint32_t type, std::vector<uint8_t> raw, bool utf16,
+                                   int line) {
+    if (raw.empty()) return raw;
     std::string text;
-    if (format == RegFileFormat::version5) {
-        if (bytes.size() % 2 != 0) {
+    if (utf16) {
+        if (raw.size() % 2 != 0) {
             throw RegFileError(line, "text data in UTF-16 must have an even number of bytes");
         }
+        if (raw[raw.size() - 2] != 0 || raw[raw.size() - 1] != 0) raw.insert(raw.end(), {0, 0});
+        std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
         auto decoded = utf16leToUtf8(bytes);
         if (!decoded) throw RegFileError(line, "text data is not valid UTF-16");
         text = std::move(*decoded);
     } else {
-        text = windows1252ToUtf8(bytes);
+        if (raw.back() != 0) raw.push_back(0);
+        text = windows1252ToUtf8(
+            std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     }
-    if (type == reg::regMultiSz) {
-        // Strings each followed by a zero byte, then one more zero byte.
-        while (!text.empty() && text.back() == '\0') text.pop_back();
-        std::vector<uint8_t> out = bytesOf(text);
-        if (!out.empty()) out.push_back(0);
-        out.push_back(0);
-        return out;
-    }
-    size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
+    if (type != reg::regMultiSz) text.pop_back();  // the terminator
     return bytesOf(text);
+}
+
+uint32_t hexNumber(std::string_view digits) {
+    uint32_t v = 0;
+    for (char c : digits) v = v << 4 | static_cast<uint32_t>(hexDigitValue(c));
+    return v;
 }
 
 class Parser {
   public:
-    Parser(const Decoded& decoded, std::string_view allowedRoot)
-        : text_(decoded.text), format_(decoded.format), allowedRoot_(allowedRoot) {}
+    Parser(const Decoded& decoded, std::string_view allowedRoot,
+           const std::function<void(RegFileOperation&&)>& each)
+        : text_(decoded.text()),
+          hexTextIsUtf16_(decoded.utf16 || decoded.format == RegFileFormat::version5),
+          allowedRoot_(allowedRoot),
+          each_(each) {}
 
-    RegFile run() {
-        RegFile file;
-        file.format = format_;
-        // One operation per key or value line: reserving avoids moving them all as the list
-        // grows. Only lines that can hold one count, and the reservation is capped, so that a
-        // hostile file cannot make the reader claim memory before its first error.
-        size_t entries = 0;
-        for (size_t i = 1; i < text_.size(); ++i) {
-            if (text_[i - 1] == '\n' && (text_[i] == '"' || text_[i] == '@' || text_[i] == '[')) {
-                ++entries;
-            }
-        }
-        file.operations.reserve(std::min<size_t>(entries, size_t{1} << 18));
+    void run() {
         LineReader lines(text_);
         std::string_view line;
         lines.next(line);  // the header, checked by decode()
         while (lines.next(line)) {
             const int number = lines.number();
-            if (line.find('\0') != std::string_view::npos) {
-                throw RegFileError(number, "NUL character in the text");
-            }
+            checkNoNul(line, number);
             std::string_view s = trimWhiteLeft(line);
-            if (s.empty() || s.front() == ';') continue;
+            if (s.empty() || s.front() == ';' || s.front() == '#') continue;
             if (s.front() == '[') {
-                keyLine(trimWhiteRight(s), number, file);
+                keyLine(s, number);
             } else {
-                valueLine(s, number, lines, file);
+                valueLine(trimWhiteRight(s), number, lines);
             }
         }
-        return file;
     }
 
   private:
-    void keyLine(std::string_view s, int line, RegFile& file) {
-        if (s.back() != ']') throw RegFileError(line, "key line without closing \"]\"");
-        std::string_view inner = s.substr(1, s.size() - 2);
+    static void checkNoNul(std::string_view line, int number) {
+        if (line.find('\0') != std::string_view::npos) {
+            throw RegFileError(number, "NUL character in the text");
+        }
+    }
+
+    void keyLine(std::string_view s, int line) {
+        // The name ends at the last "]"; the registry editor ignores the rest of the line.
+        const size_t close = s.rfind(']');
+        if (close == std::string_view::npos) {
+            throw RegFileError(line, "key line without closing \"]\"");
+        }
+        std::string_view inner = s.substr(1, close - 1);
         bool remove = !inner.empty() && inner.front() == '-';
         if (remove) inner.remove_prefix(1);
+        if (!inner.empty() && isBlank(inner.front())) {
+            throw RegFileError(line, std::string("blank after \"") + (remove ? "[-" : "[") +
+                                         "\"; the key name must follow it directly");
+        }
         RegFileOperation op;
         op.kind = remove ? RegFileOperation::Kind::deleteKey : RegFileOperation::Kind::createKey;
         op.line = line;
         op.keyPath = std::make_shared<const std::string>(parseKeyPath(inner, line));
         if (!allowedRoot_.empty() && !regKeyIsWithin(op.key(), allowedRoot_)) {
-            throw RegFileError(line, "the key " + op.key() + " lies outside " +
+            throw RegFileError(line, "the key " + visibleKeyPath(op.key()) + " lies outside " +
                                          std::string(allowedRoot_) + "; this file is not accepted");
         }
         currentKey_ = remove ? nullptr : op.keyPath;
         keyDeleted_ = remove;
-        file.operations.push_back(std::move(op));
+        each_(std::move(op));
     }
 
-    void valueLine(std::string_view s, int line, LineReader& lines, RegFile& file) {
+    void valueLine(std::string_view s, int line, LineReader& lines) {
+        if (s.front() != '@' && s.front() != '"') {
+            throw RegFileError(line,
+                               "expected a key line \"[...]\", a value name in quotation "
+                               "marks, @, or a comment starting with \";\"");
+        }
         if (!currentKey_) {
             throw RegFileError(line, keyDeleted_ ? "value line below a deleted key"
                                                  : "value line before any key line");
@@ -324,15 +342,11 @@ class Parser {
         size_t pos = 0;
         if (s.front() == '@') {
             pos = 1;
-        } else if (s.front() == '"') {
+        } else {
             op.valueName = parseQuoted(s, pos, line, "value name");
             if (utf8Length(op.valueName) > kMaxValueNameLength) {
                 throw RegFileError(line, "value name longer than 16383 characters");
             }
-        } else {
-            throw RegFileError(line,
-                               "expected a key line \"[...]\", a value name in quotation "
-                               "marks, or @");
         }
         while (pos < s.size() && isBlank(s[pos])) ++pos;
         if (pos >= s.size() || s[pos] != '=') {
@@ -348,7 +362,7 @@ class Parser {
                                                       : "\"" + visibleText(op.valueName) + "\"";
             throw RegFileError(e.line(), "value " + name + ": " + e.reason());
         }
-        file.operations.push_back(std::move(op));
+        each_(std::move(op));
     }
 
     void valueData(std::string_view data, int line, LineReader& lines, RegFileOperation& op) {
@@ -357,27 +371,30 @@ class Parser {
         if (data.front() == '"') {
             size_t p = 0;
             std::string text = parseQuoted(data, p, line, "text");
-            if (!trimWhiteRight(data.substr(p)).empty()) {
-                throw RegFileError(line, "unexpected text after the closing quotation mark");
+            if (!onlyComment(data.substr(p))) {
+                throw RegFileError(line,
+                                   "unexpected text after the closing quotation mark (a comment "
+                                   "starts with \";\")");
             }
             op.kind = RegFileOperation::Kind::setValue;
             op.type = reg::regSz;
             op.data = bytesOf(text);
-        } else if (trimWhiteRight(data) == "-") {
+        } else if (data.front() == '-') {
+            if (!onlyComment(data.substr(1))) {
+                throw RegFileError(line, "unexpected text after \"-\" (a comment starts with \";\")");
+            }
             op.kind = RegFileOperation::Kind::deleteValue;
         } else if (StartsWithTextAscii(data, "dword:")) {
-            std::string_view digits = trimWhiteRight(data.substr(6));
-            if (digits.empty() || digits.size() > 8) {
+            std::string_view rest = trimWhiteLeft(data.substr(6));
+            size_t n = 0;
+            while (n < rest.size() && hexDigitValue(rest[n]) >= 0) ++n;
+            if (!onlyComment(rest.substr(n))) {
+                throw RegFileError(line, "a dword value must be hexadecimal digits only");
+            }
+            if (n == 0 || n > 8) {
                 throw RegFileError(line, "a dword value needs 1 to 8 hexadecimal digits");
             }
-            uint32_t v = 0;
-            for (char c : digits) {
-                int d = hexDigitValue(c);
-                if (d < 0) {
-                    throw RegFileError(line, "a dword value must be hexadecimal digits only");
-                }
-                v = v << 4 | static_cast<uint32_t>(d);
-            }
+            const uint32_t v = hexNumber(rest.substr(0, n));
             op.kind = RegFileOperation::Kind::setValue;
             op.type = reg::regDword;
             op.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
@@ -391,16 +408,17 @@ class Parser {
                 std::string_view digits = close == std::string_view::npos
                                               ? std::string_view()
                                               : rest.substr(1, close - 1);
-                if (digits.empty() || digits.size() > 8) {
+                if (digits.empty()) {
                     throw RegFileError(line, "hex(type) needs a type of 1 to 8 hexadecimal digits");
                 }
-                uint32_t t = 0;
                 for (char c : digits) {
-                    int d = hexDigitValue(c);
-                    if (d < 0) throw RegFileError(line, "bad value type in hex(type)");
-                    t = t << 4 | static_cast<uint32_t>(d);
+                    if (hexDigitValue(c) < 0) throw RegFileError(line, "bad value type in hex(type)");
                 }
-                op.type = t;
+                while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+                if (digits.size() > 8) {
+                    throw RegFileError(line, "hex(type) needs a type of 1 to 8 hexadecimal digits");
+                }
+                op.type = hexNumber(digits);
                 rest = rest.substr(close + 1);
             }
             if (rest.empty() || rest.front() != ':') {
@@ -414,7 +432,7 @@ class Parser {
             }
             if (op.type == reg::regSz || op.type == reg::regExpandSz ||
                 op.type == reg::regMultiSz) {
-                op.data = hexTextToHive(op.type, op.data, format_, line);
+                op.data = hexTextToHive(op.type, std::move(op.data), hexTextIsUtf16_, line);
             }
         } else {
             throw RegFileError(line,
@@ -423,36 +441,93 @@ class Parser {
         }
     }
 
-    // Reads a hex list, following "\" continuations onto the next lines.
-    void readHexList(std::string_view first, int line, LineReader& lines,
-                     std::vector<uint8_t>& out) {
-        std::string_view seg = trimWhiteRight(first);
-        int segLine = line;
-        while (!seg.empty() && seg.back() == '\\') {
-            parseHexBytes(seg.substr(0, seg.size() - 1), segLine, out);
-            std::string_view next;
-            if (!lines.next(next)) {
-                throw RegFileError(segLine,
-                                   "the hex list continues (\"\\\") past the end of "
-                                   "the file");
+    // Reads a hex list as the registry editor does: bytes of one or two digits separated by
+    // commas, blanks before a byte allowed; the list ends at the end of the line or at a ";"
+    // comment. A "\" continues it on the next line only where a byte may start (after a comma,
+    // or right after the ":"), so "...,4\" followed by "4,..." is refused rather than read as
+    // two bytes 04 and 04.
+    void readHexList(std::string_view seg, int line, LineReader& lines, std::vector<uint8_t>& out) {
+        size_t pos = 0;
+        while (true) {
+            while (pos < seg.size() && isBlank(seg[pos])) ++pos;
+            if (pos == seg.size() || seg[pos] == ';') return;
+            const int high = hexDigitValue(seg[pos]);
+            if (high >= 0) {
+                ++pos;
+                int value = high;
+                if (pos < seg.size() && hexDigitValue(seg[pos]) >= 0) {
+                    value = value * 16 + hexDigitValue(seg[pos]);
+                    ++pos;
+                }
+                if (pos < seg.size() && hexDigitValue(seg[pos]) >= 0) {
+                    throw RegFileError(line, "a byte of the hex list is not hexadecimal (00 to ff)");
+                }
+                out.push_back(static_cast<uint8_t>(value));
+                if (pos < seg.size() && seg[pos] == ',') {
+                    ++pos;
+                    continue;
+                }
+                std::string_view rest = trimWhiteLeft(seg.substr(pos));
+                if (rest.empty() || rest.front() == ';') return;
+                if (rest.front() == '\\') {
+                    throw RegFileError(line,
+                                       "a \"\\\" continues a hex list only after a comma; the "
+                                       "registry editor does not import this value");
+                }
+                throw RegFileError(line, rest.front() == ','
+                                             ? "blank before a comma in the hex list"
+                                             : "a byte of the hex list is not hexadecimal (00 to ff)");
             }
-            segLine = lines.number();
-            if (next.find('\0') != std::string_view::npos) {
-                throw RegFileError(segLine, "NUL character in the text");
+            if (seg[pos] == ',') {
+                throw RegFileError(line, "empty byte in a hex list (two commas in a row)");
             }
-            seg = trimWhiteRight(trimWhiteLeft(next));
+            if (seg[pos] != '\\') {
+                throw RegFileError(line, "a byte of the hex list is not hexadecimal (00 to ff)");
+            }
+            if (!onlyComment(seg.substr(pos + 1))) {
+                throw RegFileError(line,
+                                   "only a comment (\";\") may follow the \"\\\" that continues "
+                                   "a hex list");
+            }
+            // The next line holding data carries on the list; blank and ";" lines between are
+            // skipped, and the end of the file ends the list.
+            while (true) {
+                std::string_view next;
+                if (!lines.next(next)) return;
+                line = lines.number();
+                checkNoNul(next, line);
+                next = trimWhiteLeft(next);
+                if (next.empty() || next.front() == ';') continue;
+                if (hexDigitValue(next.front()) < 0) {
+                    throw RegFileError(line,
+                                       "the hex list continued (\"\\\") from above, but this line "
+                                       "does not start with a hex byte");
+                }
+                seg = next;
+                pos = 0;
+                break;
+            }
         }
-        parseHexBytes(seg, segLine, out);
     }
 
-    const std::string& text_;
-    RegFileFormat format_;
+    std::string_view text_;
+    bool hexTextIsUtf16_;
     std::string_view allowedRoot_;
+    const std::function<void(RegFileOperation&&)>& each_;
     std::shared_ptr<const std::string> currentKey_;
     bool keyDeleted_ = false;
 };
 
 }  // namespace
+
+std::string visibleKeyPath(std::string_view path) {
+    std::string out;
+    for (const auto& segment : reg::splitPath(path)) {
+        if (!out.empty()) out += '\\';
+        out += visibleText(segment);
+    }
+    return out;
+}
 
 bool regKeyIsWithin(std::string_view key, std::string_view root) {
     auto keySegs = reg::splitPath(key);
@@ -464,9 +539,29 @@ bool regKeyIsWithin(std::string_view key, std::string_view root) {
     return true;
 }
 
-RegFile parseRegFile(std::string_view bytes, std::string_view allowedRoot) {
+RegFileFormat readRegFile(std::string_view bytes, std::string_view allowedRoot,
+                          const std::function<void(RegFileOperation&&)>& each) {
     Decoded decoded = decode(bytes);
-    return Parser(decoded, allowedRoot).run();
+    Parser(decoded, allowedRoot, each).run();
+    return decoded.format;
+}
+
+RegFile parseRegFile(std::string_view bytes, std::string_view allowedRoot) {
+    RegFile file;
+    // One operation per key or value line: reserving avoids moving them all as the list grows.
+    // Only lines that can hold one count, and the reservation is capped, so that a hostile file
+    // cannot make the reader claim memory before its first error.
+    size_t entries = 0;
+    for (size_t i = 1; i < bytes.size(); ++i) {
+        if (bytes[i - 1] == '\n' && (bytes[i] == '"' || bytes[i] == '@' || bytes[i] == '[')) {
+            ++entries;
+        }
+    }
+    file.operations.reserve(std::min<size_t>(entries, size_t{1} << 18));
+    file.format = readRegFile(bytes, allowedRoot, [&file](RegFileOperation&& op) {
+        file.operations.push_back(std::move(op));
+    });
+    return file;
 }
 
 std::string MakerRootFileKey() {

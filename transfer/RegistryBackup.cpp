@@ -9,13 +9,13 @@
 
 #include "platform/text/AsciiText.h"
 #include "platform/text/TextEncodings.h"
+#include "transfer/RegistryExport.h"
 
 namespace zel {
 
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00\r\n";
-constexpr size_t kHexLineWidth = 76;
 
 // Any byte below the blank: a line break would end the line, a tab or another control character
 // would not survive editors and mail; hex data carries them all.
@@ -76,21 +76,17 @@ std::vector<uint8_t> utf16leBytes(std::string_view utf8) {
     return out;
 }
 
-// The bytes a version 5 file carries for a value: text types as UTF-16LE with their
-// terminators, as the registry editor writes them; any other type as stored.
+// The bytes a version 5 file carries for a value: text types as UTF-16LE, as the registry editor
+// writes them; any other type as stored. REG_SZ and REG_EXPAND_SZ get back the terminating zero
+// the hive leaves off; REG_MULTI_SZ is written with exactly the zeros it holds, so that an import
+// gives back the same bytes.
 std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
     if (v.type == reg::regSz || v.type == reg::regExpandSz) {
         std::string text(bytesOf(v.data));
         text.push_back('\0');
         return utf16leBytes(text);
     }
-    if (v.type == reg::regMultiSz) {
-        std::string text(bytesOf(v.data));
-        // The hive keeps each string followed by a zero and one more zero; an empty list is two.
-        while (text.size() < 2 || text.compare(text.size() - 2, 2, std::string(2, '\0')) != 0)
-            text.push_back('\0');
-        return utf16leBytes(text);
-    }
+    if (v.type == reg::regMultiSz) return utf16leBytes(bytesOf(v.data));
     return v.data;
 }
 
@@ -104,17 +100,7 @@ void appendHexLine(std::string& out, const reg::RegValue& v, size_t lineStart) {
         out += type;
         out += "):";
     }
-    const auto bytes = fileBytes(v);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        appendHexByte(out, bytes[i]);
-        if (i + 1 < bytes.size()) {
-            out += ',';
-            if (out.size() - lineStart > kHexLineWidth) {
-                out += "\\\r\n  ";
-                lineStart = out.size() - 2;
-            }
-        }
-    }
+    appendHexList(out, fileBytes(v), lineStart);
 }
 
 void appendValue(std::string& out, const reg::RegValue& v, std::string_view keyPath) {
@@ -133,7 +119,23 @@ void appendValue(std::string& out, const reg::RegValue& v, std::string_view keyP
     out += "\r\n";
 }
 
-void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::RegValue>& values) {
+struct Progress {
+    const BackupProgress& report;
+    size_t done = 0;
+    size_t total = 0;
+};
+
+// The sessions below a key: the subkeys of every "Sessions" key at or below it.
+size_t countSessions(const reg::RegKey& key) {
+    if (reg::namesEqual(key.name(), "Sessions")) return key.info().subkeyCount;
+    size_t n = 0;
+    for (const auto& name : key.subkeyNames())
+        if (auto child = key.openSubkey(name)) n += countSessions(*child);
+    return n;
+}
+
+void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::RegValue>& values,
+               Progress& progress) {
     const std::string& path = key.path();
     if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         throw BackupError("the key " + path +
@@ -142,27 +144,34 @@ void appendKey(std::string& out, const reg::RegKey& key, const std::vector<reg::
     out += path;
     out += "]\r\n";
     for (const auto& v : values) appendValue(out, v, path);
+    const bool sessions = progress.report && reg::namesEqual(key.name(), "Sessions");
     // One pass gives every subkey with its values (a version's ten thousand sessions at once).
-    for (const auto& child : key.subkeysWithValues())
-        if (auto childKey = key.openSubkey(child.name)) appendKey(out, *childKey, child.values);
+    for (const auto& child : key.subkeysWithValues()) {
+        if (auto childKey = key.openSubkey(child.name)) appendKey(out, *childKey, child.values, progress);
+        if (sessions) progress.report(++progress.done, progress.total);
+    }
 }
 
 }  // namespace
 
 std::optional<std::string> buildBackupTextUtf8(const std::shared_ptr<reg::Hive>& hive,
-                                               std::string_view keyPath) {
+                                               std::string_view keyPath,
+                                               const BackupProgress& report) {
     // A read transaction: one consistent state, without waiting for another program's write.
     reg::Hive::ReadTransaction snapshot(*hive);
     auto key = reg::RegKey::open(hive, keyPath);
     if (!key) return std::nullopt;
     std::string out(kHeader);
-    appendKey(out, *key, key->values());
+    Progress progress{report};
+    if (report) progress.total = countSessions(*key);
+    appendKey(out, *key, key->values(), progress);
     return out;
 }
 
 std::optional<std::string> buildBackupText(const std::shared_ptr<reg::Hive>& hive,
-                                           std::string_view keyPath) {
-    auto text = buildBackupTextUtf8(hive, keyPath);
+                                           std::string_view keyPath,
+                                           const BackupProgress& progress) {
+    auto text = buildBackupTextUtf8(hive, keyPath, progress);
     if (!text) return std::nullopt;
     const std::vector<uint8_t> bytes = utf16leBytes(*text);
     std::string out("\xFF\xFE", 2);

@@ -9,17 +9,18 @@
 // - Every value is written as stored: logon values included (the password in its scrambled
 //   form), names in their stored spelling and case, every character kept (no code page).
 //   - REG_SZ: "name"="data" with "\" and '"' escaped; when the data holds a control character
-//     (a line break, a tab, ...) that a line of text cannot carry, hex(1): the UTF-16LE data with
-//     its terminating zero.
+//     (a line break, a tab, a zero character, ...) that a line of text cannot carry, hex(1): the
+//     UTF-16LE data, every character of it, with its terminating zero.
 //   - REG_DWORD of four bytes: "name"=dword:%.8x.
-//   - REG_BINARY: hex:bytes; REG_EXPAND_SZ and REG_MULTI_SZ: hex(2): / hex(7): their UTF-16LE
-//     text with terminators; every other type (and a REG_DWORD of another length): hex(n): the
+//   - REG_BINARY: hex:bytes; REG_EXPAND_SZ: hex(2): its UTF-16LE text with the terminator;
+//     REG_MULTI_SZ: hex(7): its UTF-16LE text with exactly the zeros it holds; every other type (and a REG_DWORD of another length): hex(n): the
 //     bytes as stored. Hex lists continue with "\" after 76 characters.
 //   - A value name holding a line break is written with the \r and \n escapes of the import.
 // - A key name holding a line break cannot be written as a key line: BackupError names the key
 //   and nothing is returned. Registry errors raise reg::RegistryError.
 // - Everything is read in one read transaction, so the backup is one consistent state.
 // - The result holds logon values: callers write it to a private file (0600).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,13 +36,19 @@ class BackupError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Progress of a backup: called after each session (a key below a "Sessions" key) is written, with
+// the sessions written so far and the number of sessions below the key, counted first.
+using BackupProgress = std::function<void(size_t done, size_t total)>;
+
 // The backup of keyPath (below HKEY_CURRENT_USER, leading "\" optional) as UTF-16LE bytes with
 // the byte-order mark; std::nullopt when the key does not exist.
 std::optional<std::string> buildBackupText(const std::shared_ptr<reg::Hive>& hive,
-                                           std::string_view keyPath);
+                                           std::string_view keyPath,
+                                           const BackupProgress& progress = {});
 
 // The same text as UTF-8, without byte-order mark (what buildBackupText encodes).
 std::optional<std::string> buildBackupTextUtf8(const std::shared_ptr<reg::Hive>& hive,
-                                               std::string_view keyPath);
+                                               std::string_view keyPath,
+                                               const BackupProgress& progress = {});
 
 }  // namespace zel

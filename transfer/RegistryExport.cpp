@@ -99,17 +99,44 @@ std::string escapeRegText(std::string_view text) {
     return out;
 }
 
+void appendHexList(std::string& out, const std::vector<uint8_t>& bytes, size_t lineStart) {
+    constexpr size_t kHexLineWidth = 76;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        appendHexByte(out, bytes[i]);
+        if (i + 1 < bytes.size()) {
+            out += ',';
+            if (out.size() - lineStart > kHexLineWidth) {
+                out += "\\\r\n  ";
+                lineStart = out.size() - 2;
+            }
+        }
+    }
+}
+
 bool appendValueLine(std::string& out, const reg::RegValue& value) {
     if (value.type == reg::regSz) {
+        const size_t lineStart = out.size();
         if (value.name.empty()) {
-            out += "@=\"";
+            out += "@=";
         } else {
             out += '"';
             appendEscaped(out, value.name);
-            out += "\"=\"";
+            out += "\"=";
         }
-        appendEscaped(out, value.text());
-        out += "\"\r\n";
+        const std::string_view data(reinterpret_cast<const char*>(value.data.data()),
+                                    value.data.size());
+        if (data.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos) {
+            out += '"';
+            appendEscaped(out, data);
+            out += "\"\r\n";
+            return true;
+        }
+        // A zero character or a line break: hex(1) carries every character of the text.
+        std::string bytes = utf8ToWindows1252(data);
+        bytes.push_back('\0');
+        out += "hex(1):";
+        appendHexList(out, std::vector<uint8_t>(bytes.begin(), bytes.end()), lineStart);
+        out += "\r\n";
         return true;
     }
     if (value.type == reg::regDword) {

@@ -7,7 +7,9 @@
 // - Key paths are below HKEY_CURRENT_USER with a leading "\" (sessionKeyPath builds one).
 // - Value lines: REG_SZ as "name"="data" (an empty name gives @="data"); REG_DWORD as
 //   "name"=dword:%.8x with the whole line in lower case; names and data escaped ("\" -> "\\",
-//   '"' -> '\"'); every other type gives no line. With the logon flag false the values "User" and
+//   '"' -> '\"'); every other type gives no line. A REG_SZ holding a zero character or a line
+//   break is written as "name"=hex(1):bytes (Windows-1252, with the terminator), so that an import
+//   gives back every character. With the logon flag false the values "User" and
 //   "Password" (trimmed, any case) are left out of both forms.
 // - Values come in the registry's enumeration order (creation order).
 // - The record block: two 32-bit little-endian counts (session values, DefaultACLs values), then
@@ -44,7 +46,14 @@ bool isLogonValue(std::string_view name);
 // Doubles every "\" and puts "\" before every '"'.
 std::string escapeRegText(std::string_view text);
 // Appends the value line (Windows-1252, with CR LF) of one value; false when its type gives none.
+// A REG_SZ whose data holds a zero character or a line break, which a quoted line cannot carry,
+// is written as hex(1): its Windows-1252 bytes, every character, and a terminating zero.
 bool appendValueLine(std::string& out, const reg::RegValue& value);
+
+// Appends bytes as the comma-separated hex list of a value line, continuing it with "\", CR LF
+// and two blanks once the line (which began at lineStart in out) passes 76 characters, as the
+// registry editor writes long lists.
+void appendHexList(std::string& out, const std::vector<uint8_t>& bytes, size_t lineStart);
 
 // The registry text of a session; withAcls adds the DefaultACLs section when the key has one.
 std::string buildSessionText(const std::shared_ptr<reg::Hive>& hive, bool logonFlag,

@@ -73,11 +73,11 @@ void readRecords(Reader& in, uint32_t count, std::vector<SessionRecord>& out) {
         const uint8_t* data = in.bytes(dataLength, "value data");
         r.data.assign(data, data + dataLength);
         in.separator("value data");
-        if (r.type == reg::regSz || r.type == reg::regExpandSz) {
-            // Stored without the terminating zero that the block carries.
-            size_t n = 0;
-            while (n < r.data.size() && r.data[n] != 0) ++n;
-            r.data.resize(n);
+        if ((r.type == reg::regSz || r.type == reg::regExpandSz) && !r.data.empty() &&
+            r.data.back() == 0) {
+            // Stored without the terminating zero that the block carries; zero characters inside
+            // the text are part of the value and stay.
+            r.data.pop_back();
         }
         if (isStringType(r.type)) {
             const std::string utf8 = windows1252ToUtf8(textOf(r.data));

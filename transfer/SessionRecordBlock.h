@@ -18,7 +18,8 @@
 //   the reason when any check fails, and never reads outside [data, data + size).
 // - writeSessionRecords writes the session records into the session key and the DefaultACLs
 //   records into its subkey "DefaultACLs" (created only when there are any), in one transaction.
-//   String data (REG_SZ, REG_EXPAND_SZ) is stored without its terminating zero.
+//   String data (REG_SZ, REG_EXPAND_SZ) is stored without its terminating zero (the one zero at
+//   its end); zero characters inside the text stay, as the registry held them.
 // - pasteSessionRecordBlock does both; on a malformed block it writes nothing, shows
 //   "Session Paste Error:" CR LF + the reason through uiServices() and returns false.
 #include <cstdint>

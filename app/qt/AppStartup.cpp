@@ -12,6 +12,7 @@
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
+#include "app/qt/TMailClientCheck.h"
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
@@ -146,6 +147,9 @@ int RunZelConfig(int argc, char** argv) {
     } helpScope{help::setHelpViewer(&helpViewer)};
     RecipientWindowScope recipientWindow;  // the address book of the E-mail tab
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
+    // Whether a mail client is installed is asked now, off the window's thread; the answer is
+    // kept for the whole run and the windows use it when it arrives.
+    TMailClientCheck::program().askOnce();
 
     try {
         const QString folder = QString::fromStdString(ProgramDirectory());

@@ -14,7 +14,8 @@
 //   On success the explorer's Properties opener (SessionPropertiesHook) is the Properties dialog.
 // - FinaliseModules removes the opener and releases the settings object (which stores its
 //   window settings).
-// - RunZelConfig is the whole program: main() only calls it.
+// - RunZelConfig is the whole program: main() only calls it. Right after the toolkit starts it
+//   starts the program's mail-client check (TMailClientCheck), whose answer the windows use.
 #include <QString>
 #include <QWidget>
 #include <memory>

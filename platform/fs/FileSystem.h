@@ -86,4 +86,8 @@ std::string environmentVariable(const char* name);
 // removes it.
 void setEnvironmentVariable(const char* name, const std::string& value);
 
+// True when this process's standard error is a terminal a person watches (POSIX: a tty; Win32: a
+// console), false when it goes to a file or a pipe.
+bool standardErrorIsTerminal();
+
 }  // namespace zel::platform

@@ -21,14 +21,22 @@
 //   the registry's own order (creation order on Windows, sorted by name under Wine), and an
 //   overwritten value keeps the spelling it was created with; value(name) gives the name as the
 //   caller spelled it.
-// - Value data is kept as raw bytes with its type number. REG_SZ and REG_EXPAND_SZ hold the UTF-8
-//   text without a terminating zero; REG_DWORD holds 4 bytes little-endian; REG_MULTI_SZ holds the
-//   strings each followed by a zero byte, then one more zero; any other type is opaque bytes.
-//   Win32: the three string types are stored as UTF-16 with a terminating zero, as client
-//   applications read them; a byte that is not well-formed UTF-8 is stored as the unpaired
+// - Value data is kept as raw bytes with its type number, byte for byte as written:
+//   - REG_SZ and REG_EXPAND_SZ hold the UTF-8 text without its terminating zero. The text may hold
+//     zero characters of its own (a ".reg" import keeps "abc\0def" given as hex(1) data whole);
+//     RegValue::text() reads up to the first of them, as a client reading the string does, while
+//     exports and backups carry the whole data.
+//   - REG_MULTI_SZ holds UTF-8 text with all its zero characters (normally the strings each
+//     followed by a zero, then one more zero; an import may leave off the final zero, as the
+//     registry editor does).
+//   - REG_DWORD holds 4 bytes little-endian; any other type is opaque bytes.
+//   Win32: the three string types are stored as UTF-16, as client applications read them: the
+//   whole UTF-8 data converted, zeros included, plus one terminating zero for REG_SZ and
+//   REG_EXPAND_SZ; reading gives all of it back less exactly that one terminating zero.
+//   REG_MULTI_SZ is converted as it is (an empty one is stored as one zero and reads back so). A byte that is not well-formed UTF-8 is stored as the unpaired
 //   surrogate U+DC80..U+DCFF and read back as the same byte, so every name and string round-trips
-//   byte for byte (embedded zeros included). A string another program stored with an unpaired
-//   surrogate of another range reads as U+FFFD.
+//   byte for byte. A string another program stored with an unpaired surrogate of another range
+//   reads as U+FFFD.
 // - A missing key: RegKey::open gives std::nullopt; reading through a missing key is not possible.
 //   A missing value: RegKey::value gives std::nullopt. Nothing else is "missing".
 // - Errors raise RegistryError: a file that is not a hive or is corrupt, a hive locked by another
@@ -81,6 +89,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -133,6 +143,15 @@ struct RegValue {
     std::optional<uint32_t> dword() const;
 };
 
+// A stored value without a copy (valid only during the call that hands it out), with the same
+// readings as RegValue.
+struct RegValueView {
+    uint32_t type = regNone;
+    std::string_view data;
+    std::string text() const;
+    std::optional<uint32_t> dword() const;
+};
+
 // Counts and longest lengths of one key, as RegQueryInfoKey gives them. Name lengths count
 // characters (UTF-8 code points); data lengths count bytes of the stored data.
 struct KeyInfo {
@@ -174,6 +193,10 @@ class Hive : public std::enable_shared_from_this<Hive> {
     bool isWindowsRegistry() const;
     // Forces everything committed so far to disk.
     void flush();
+    // How much memory (KiB) the store may keep for pages of the file from now on; the default
+    // is 32 MiB. A hint for bulk work that reads each page once (a streaming import); a backend
+    // that keeps no pages of its own ignores it.
+    void setCacheLimit(size_t kib);
 
     // Path helpers on this hive.
     bool keyExists(std::string_view path);
@@ -270,6 +293,13 @@ class RegKey {
         const RegValue* find(std::string_view valueName) const;
     };
     std::vector<SubkeyValues> subkeysWithValues(const std::vector<std::string>& wanted = {}) const;
+    // The same read for at most 8 wanted names without building copies: `visit` gets every
+    // subkey in enumeration order with, per wanted name in order, its value or nullptr. The
+    // views are valid during the call only. More than 8 names raise std::invalid_argument.
+    void visitSubkeys(const std::vector<std::string>& wanted,
+                      const std::function<void(std::string_view name,
+                                               std::span<const RegValueView* const> values)>&
+                          visit) const;
 
     void setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data);
     void setString(std::string_view name, std::string_view text);        // REG_SZ

@@ -1,7 +1,9 @@
 // What every registry backend shares: the path and name rules, the value helpers and the
 // program-wide hive. Keeping them here makes both backends find, compare and encode names alike.
 #include "platform/registry/Registry.h"
+#include "platform/registry/VisitLimit.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace zel::reg {
@@ -82,15 +84,28 @@ bool namesEqual(std::string_view a, std::string_view b) {
 // RegValue
 
 std::string RegValue::text() const {
-    size_t n = 0;
-    while (n < data.size() && data[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(data.data()), n);
+    return RegValueView{type, {reinterpret_cast<const char*>(data.data()), data.size()}}.text();
 }
 
 std::optional<uint32_t> RegValue::dword() const {
+    return RegValueView{type, {reinterpret_cast<const char*>(data.data()), data.size()}}.dword();
+}
+
+std::string RegValueView::text() const {
+    return std::string(data.substr(0, std::min(data.find('\0'), data.size())));
+}
+
+std::optional<uint32_t> RegValueView::dword() const {
     if (type != regDword || data.size() != 4) return std::nullopt;
-    return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-           (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void checkVisitedNames(size_t count) {
+    if (count > kMostVisitedNames)
+        throw std::invalid_argument("visitSubkeys: more than " +
+                                    std::to_string(kMostVisitedNames) + " names");
 }
 
 namespace {

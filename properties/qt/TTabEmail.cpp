@@ -13,6 +13,7 @@
 #include "properties/ProductTabs.h"
 #include "properties/qt/FieldColours.h"
 #include "properties/qt/TTabTcpIp.h"
+#include "properties/qt/TfrmConfigure.h"
 #include "platform/UiServices.h"
 #include "transfer/Mail.h"
 #include "ui_TTabEmail.h"
@@ -47,7 +48,7 @@ TTabEmail::TTabEmail(TfrmConfigure& frame, QWidget* parent)
 TTabEmail::~TTabEmail() = default;
 
 void TTabEmail::customizeForProduct(const TProductTabs&) {
-    mapi_ = mapiInstalled();
+    mapi_ = frame().mapiInstalledAtOpen();
 }
 
 void TTabEmail::chkEmailClick() {

@@ -84,8 +84,15 @@ void TfrmConfigure::FormCreate() {
     cmdCancel->setAutoDefault(false);
     cmdCancel->setToolTip(QStringLiteral("Close & Exit"));
     cmdCancel->setStatusTip(QStringLiteral("Exit without saving changes to the current session"));
+    cmdReload = new QPushButton(QStringLiteral("&Reload"), this);
+    cmdReload->setObjectName(QStringLiteral("cmdReload"));
+    cmdReload->setAutoDefault(false);
+    cmdReload->setToolTip(QStringLiteral("Read Again"));
+    cmdReload->setStatusTip(QStringLiteral(
+        "Read the stored settings of the session again, dropping the changes made here"));
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdReload);
     buttons->addStretch(1);
     buttons->addWidget(cmdOk);
     buttons->addWidget(cmdCancel);
@@ -108,6 +115,7 @@ void TfrmConfigure::FormCreate() {
     connect(pgcConfig, &QTabWidget::currentChanged, this, &TfrmConfigure::pgcConfigChange);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmConfigure::cmdOkClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmConfigure::cmdCancelClick);
+    connect(cmdReload, &QPushButton::clicked, this, &TfrmConfigure::cmdReloadClick);
 
     ini_ = std::make_unique<TIni>(reg::Hive::current());
     productId_.clear();
@@ -161,31 +169,38 @@ bool TfrmConfigure::openSession(const TSessionLocator& locator) {
     const std::string version = locator_.versionKey();
     if (auto* general = static_cast<TTabGeneral*>(tab(TSessionTab::General)))
         general->setApplication(QString::fromStdString(product), QString::fromStdString(version));
-    const std::string sessionsPath =
-        std::string(kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
-    const std::string session = locator_.sessionName();
-    setWindowTitle(QString::fromStdString(session) + QStringLiteral(" Properties"));
-
-    ini_->SetSection(session);
-    ini_->OpenKey(sessionsPath, true);
+    sessionsPath_ = std::string(kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
+    setWindowTitle(QString::fromStdString(locator_.sessionName()) + QStringLiteral(" Properties"));
     productId_ = UpperAscii(Trim(product));
+    openSessionKeys();
+
+    const std::string session = locator_.sessionName();
+    customizeForProduct(productId_);
+    readSession(session);
+    return true;
+}
+
+void TfrmConfigure::openSessionKeys() {
+    // Also run again before a session that another program deleted is written anew: the keys
+    // the settings objects held went with it.
+    const std::string session = locator_.sessionName();
+    ini_->CloseKey();
+    ini_->SetSection(session);
+    ini_->OpenKey(sessionsPath_, true);
     InitSessionDefaults(*ini_, session);
 
     TIni* settings = ProgramSettings();
     if (!settings) throw std::logic_error("The program settings are not open");
     settings->CloseKey();
     settings->SetSection(session);
-    settings->OpenKey(sessionsPath, true);
-
-    customizeForProduct(productId_);
-    readSession(session);
-    return true;
+    settings->OpenKey(sessionsPath_, true);
 }
 
 void TfrmConfigure::customizeForProduct(const std::string& productId) {
     // The "Internet Email" group: the machine's mail clients and its default one.
     defaultMailClient_.clear();
-    const bool mapi = mapiInstalled();
+    mapiInstalled_ = mapiInstalled();
+    const bool mapi = mapiInstalled_;
     std::vector<std::string> clients;
     if (mapi) {
         listMailClients(clients);
@@ -208,9 +223,15 @@ void TfrmConfigure::customizeForProduct(const std::string& productId) {
 
 void TfrmConfigure::readSession(const std::string& sessionName) {
     TReadOptions options;
-    options.mapiInstalled = mapiInstalled();
+    options.mapiInstalled = mapiInstalled_;
     options.programFolder = ProgramDirectory();
-    record_ = zel::readSession(*ini_, *ProgramSettings(), sessionName, options);
+    {
+        // The values and the stamp of the stored session come from one committed state.
+        const std::shared_ptr<reg::Hive> hive = reg::Hive::current();
+        reg::Hive::ReadTransaction snapshot(*hive);
+        record_ = zel::readSession(*ini_, *ProgramSettings(), sessionName, options);
+        stampAtRead_ = takeSessionStamp(hive, reg::joinPath(sessionsPath_, sessionName));
+    }
     for (TConfigTab* t : tabs_)
         if (t) t->loadFrom(record_);
 }
@@ -276,6 +297,7 @@ void TfrmConfigure::cmdOkClick() {
     if (failed) return;
 
     try {
+        if (!confirmOutsideChanges()) return;
         const TWriteResult result = writeSession(locator_.sessionName());
         switch (result.status) {
             case TWriteResult::Status::written:
@@ -298,6 +320,46 @@ void TfrmConfigure::cmdOkClick() {
         return;
     }
     accept();
+}
+
+bool TfrmConfigure::confirmOutsideChanges() {
+    const std::shared_ptr<reg::Hive> hive = reg::Hive::current();
+    const std::string keyPath = reg::joinPath(sessionsPath_, locator_.sessionName());
+    const SessionStamp stored = takeSessionStamp(hive, keyPath);
+    if (stored == stampAtRead_) return true;
+    if (!stored) {
+        if (uiServices().messageBox("Confirm",
+                                    "This session was deleted by another program since you "
+                                    "opened it. Create it again with these settings?",
+                                    MsgIcon::question, MsgButtons::yesNo) != MsgResult::yes)
+            return false;
+        openSessionKeys();
+    } else if (uiServices().messageBox("Confirm",
+                                       "This session was changed by another program since you "
+                                       "opened it. Overwrite those changes?",
+                                       MsgIcon::question, MsgButtons::yesNo) != MsgResult::yes) {
+        return false;
+    }
+    // Agreed: what is stored now is what this dialog replaces, so a refused password and a
+    // second OK do not ask again.
+    stampAtRead_ = takeSessionStamp(hive, keyPath);
+    return true;
+}
+
+void TfrmConfigure::cmdReloadClick() {
+    try {
+        const std::string session = locator_.sessionName();
+        if (!reg::Hive::current()->keyExists(reg::joinPath(sessionsPath_, session))) {
+            uiServices().messageBox("Reload",
+                                    "This session was deleted by another program. OK creates "
+                                    "it again with the settings shown.",
+                                    MsgIcon::information, MsgButtons::ok);
+            return;
+        }
+        readSession(session);
+    } catch (const std::exception& error) {
+        ShowStandardErrorReport(error);
+    }
 }
 
 void TfrmConfigure::cmdCancelClick() {

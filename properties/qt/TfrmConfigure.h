@@ -17,6 +17,11 @@
 //   Accepted after a write, and after a refused change of the machine's mail client (reported);
 //   a refused password or a registry error is reported and keeps the dialog open with the session
 //   as it was. Cancel and the window's close button write nothing and give Rejected.
+// - Outside changes: when the checks pass and the stored session (every value below its key) is no
+//   longer what the dialog read, OK asks before it writes: "changed by another program ...
+//   Overwrite those changes?" or, for a session deleted meanwhile, whether to create it again.
+//   No keeps the dialog open with nothing written. Reload (cmdReload) reads the stored values
+//   again into every tab, dropping the edits made in the dialog.
 // - listRow(): the four fields the explorer's row shows, as the controls hold them.
 // - The client area is at least 540 x 354 and exactly the laid-out size otherwise (fixed).
 #include <QString>
@@ -29,6 +34,7 @@
 #include "forms/TZelCtxForm.h"
 #include "platform/UiServices.h"
 #include "properties/MemoryPool.h"
+#include "store/SessionStamp.h"
 #include "store/TSessionRecord.h"
 
 class QPushButton;
@@ -52,6 +58,7 @@ class TfrmConfigure : public TZelCtxForm {
     QTabWidget* pgcConfig = nullptr;
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdReload = nullptr;
     // The sound file choice of the Sound Scheme tab.
     FileDialogRequest dlgOpen;
 
@@ -59,6 +66,8 @@ class TfrmConfigure : public TZelCtxForm {
     const std::string& productId() const { return productId_; }
     // The machine's default mail client as read when the dialog opened ("" without MAPI).
     const std::string& defaultMailClientAtOpen() const { return defaultMailClient_; }
+    // Whether Simple MAPI was installed when the dialog opened (asked once per opening).
+    bool mapiInstalledAtOpen() const { return mapiInstalled_; }
     // The record as read (or as last written).
     const TSessionRecord& record() const { return record_; }
 
@@ -87,6 +96,7 @@ class TfrmConfigure : public TZelCtxForm {
     void trimEdits();
     void cmdOkClick();
     void cmdCancelClick();
+    void cmdReloadClick();
     void pgcConfigChange(int index);
     void ZelCtxFormShow();
     // Print Window and Copy Window (TfrmConfigureSummary.cpp). The summary is that of the record
@@ -108,11 +118,17 @@ class TfrmConfigure : public TZelCtxForm {
     TSessionRecord recordFromControls() const;
     // The Memory Pool tab's figures as the dialog shows them (empty when the product has none).
     TMemoryFigures memoryFigures() const;
+    void openSessionKeys();
+    bool confirmOutsideChanges();
+
+    std::string sessionsPath_;
+    SessionStamp stampAtRead_;  // the stored session as the tabs were last read or written
 
     TSessionLocator locator_;
     std::string productId_;
     std::unique_ptr<TIni> ini_;
     std::string defaultMailClient_;
+    bool mapiInstalled_ = false;
     TSessionRecord record_;
     std::array<TConfigTab*, kSessionTabCount> tabs_{};
     std::array<int, kSessionTabCount> pageIndex_{};

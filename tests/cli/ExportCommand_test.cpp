@@ -71,6 +71,49 @@ TEST_F(ListExport, ListsLikeTheExplorer) {
     EXPECT_NE(run({"--help"}).out.find("zelsession list [PRODUCT [VERSION]]"), std::string::npos);
 }
 
+TEST_F(ListExport, FindsSessionsOverEveryProductAndVersion) {
+    Outcome none = run({"list", "--find", "prod"});
+    EXPECT_EQ(none.status, 1) << "no registry: nothing matches";
+    EXPECT_FALSE(std::filesystem::exists(registry));
+    populate(0);
+    {
+        auto hive = Hive::open(registry);
+        auto ktl = RegKey::create(hive, zel::sessionKeyPath("KTL", "1.0.0", "Reports"));
+        ktl.setString("Comment_Remarks", "prod mirror");
+    }
+    struct Case {
+        zel::cli::Args args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"list", "--find", "PROD"}, 0, "KTL\t1.0.0\tReports\nQMV\t3.1.0\tProd\n"},
+        {{"list", "--find", "10.1.2"}, 0, "QMV\t3.1.0\tProd\n"},  // address
+        {{"list", "--find", "1024"},
+         0,
+         "KTL\t1.0.0\tReports\nQMV\t3.1.0\tTest system\n"
+         "QMV\t4.0.0\tOther\n"},                                              // the default port
+        {{"list", "--find", "$zel"}, 0, "QMV\t3.1.0\tProd\n"},                // server
+        {{"list", "--find", "GR\xC3\x9C\xC3\x9F"}, 0, "QMV\t3.1.0\tProd\n"},  // comment
+        {{"list", "qmv", "--find", "prod"}, 0, "QMV\t3.1.0\tProd\n"},         // one product
+        {{"list", "--find", "1024", "QMV", "4.0.0"}, 0, "QMV\t4.0.0\tOther\n"},
+        {{"list", "--find", "nowhere"}, 1, ""},
+        {{"list", "--find", "prod", "VISTRA"}, 1, ""},
+        {{"list", "--find", "prod", "QMV", "9.9.9"}, 1, ""},
+        {{"list", "--find"}, 2, ""},
+        {{"list", "--find", ""}, 2, ""},
+        {{"list", "--find", "a", "--find", "b"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[2] << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[2];
+        EXPECT_EQ(r.err.empty(), c.status == 0) << c.args[2];
+    }
+    EXPECT_EQ(run({"list", "--find", "nowhere"}).err,
+              "zelsession list: no session matches \"nowhere\"\n");
+}
+
 TEST_F(ListExport, ExportsOneSessionAsTheExportCommandDoes) {
     populate(0);
     auto hive = Hive::open(registry);

@@ -103,7 +103,7 @@ TEST_F(ImportAsk, RefusesEverythingButSessionsAndChangesNothing) {
     const std::string restore = write("restore.reg", "REGEDIT4\r\n\r\n[-" + qmv + "]\r\n");
     Outcome r = ask(restore, "", false);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("deleted key " + qmv + ": 6 keys, 43 values"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("2 sessions deleted in QMV 3.1.0\n", 0), 0u) << r.out;
     EXPECT_FALSE(Hive::open(registry)->keyExists(std::string(zel::kMakerRootKey) + "\\QMV"));
 }
 
@@ -141,12 +141,23 @@ TEST_F(ImportAsk, PreviewShowsControlCharactersOfNames) {
     EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("deleted session Test of QMV 3.1.0: 1 key, 1 value"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("added key " + kFileRoot + "\\QMV\\3.1.0\\Sessions\\Ne\\e[0mw\\u202e\n"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("added session Ne\\e[0mw\\u202e of QMV 3.1.0\n"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("added value \"x\\e[1A\\e[2K\\rnothing to see\\n\" (REG_SZ)"),
+    EXPECT_NE(r.out.find("1 session added, 1 deleted in QMV 3.1.0\n"), std::string::npos) << r.out;
+
+    // With --verbose every change is shown, value names made visible the same way.
+    std::istringstream in("n\n");
+    zel::cli::setImportAnswers(&in);
+    Outcome verbose = run({"import", "--ask", "--verbose", file});
+    zel::cli::setImportAnswers(nullptr);
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_EQ(verbose.out.find('\x1b'), std::string::npos) << verbose.out;
+    EXPECT_NE(verbose.out.find("added key " + kFileRoot + "\\QMV\\3.1.0\\Sessions\\Ne\\e[0mw\\u202e\n"),
               std::string::npos)
-        << r.out;
+        << verbose.out;
+    EXPECT_NE(verbose.out.find("added value \"x\\e[1A\\e[2K\\rnothing to see\\n\" (REG_SZ)"),
+              std::string::npos)
+        << verbose.out;
 }
 
 }  // namespace

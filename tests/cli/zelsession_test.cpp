@@ -39,8 +39,14 @@ TEST_F(Zelsession, UsageErrorsExitTwo) {
 TEST_F(Zelsession, ImportsTheDemoRegistryAndPrintsTheChanges) {
     Outcome dry = run({"import", "--dry-run", ZEL_SOURCE_DIR "/samples/demo.reg"});
     EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_NE(dry.out.find("added key HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV"),
+    // A summary per product version; --verbose lists every change.
+    EXPECT_NE(dry.out.find("3 sessions added, 2 other changes in QMV 3.1.0\n"), std::string::npos)
+        << dry.out;
+    EXPECT_EQ(dry.out.find("added key"), std::string::npos) << dry.out;
+    Outcome verbose = run({"import", "--dry-run", "--verbose", ZEL_SOURCE_DIR "/samples/demo.reg"});
+    EXPECT_NE(verbose.out.find("added key HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV"),
               std::string::npos);
+    EXPECT_EQ(verbose.out.find("sessions added"), std::string::npos) << verbose.out;
     EXPECT_NE(dry.out.find("nothing was written"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(registry)) << "a dry run creates no registry";
 
@@ -120,7 +126,9 @@ TEST_F(Zelsession, AskShowsTheChangesAndImportsOnlyOnYes) {
     Outcome r = run({"import", file, "--ask"});
     zel::cli::setImportAnswers(nullptr);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("added value \"Server\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("added session Prod of QMV 3.1.0\n1 session added in QMV 3.1.0\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(RegKey::open(Hive::open(registry), key)->value("Server")->text(), "$ZGW1");
     EXPECT_EQ(run({"import", file, "--ask", "--dry-run"}).status, 2);
 }

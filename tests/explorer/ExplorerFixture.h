@@ -13,6 +13,7 @@
 
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
+#include "app/qt/TMailClientCheck.h"
 #include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeApp.h"
@@ -54,15 +55,24 @@ class ExplorerTest : public ::testing::Test {
         own.setProductVersion("3.1.0.1");
         own.setFileDescription("ZEL Session Manager");
         zel::SetOwnVersionInfo(own);
-        // No mail system unless a test installs one: the machine's own must not decide.
+        // No mail system unless a test installs one: the machine's own must not decide. Each
+        // test has its own program-wide mail check, first asked when an explorer opens.
         zel::setMapiBackend(&mail);
+        mailCheck = std::make_unique<zel::TMailClientCheck>();
+        zel::TMailClientCheck::setProgram(mailCheck.get());
     }
     void TearDown() override {
         for (const auto& m : ui.messages) std::cerr << "message: " << m.text << "\n";
         explorer.reset();
+        zel::TMailClientCheck::setProgram(nullptr);
+        mailCheck.reset();
         zel::reg::Hive::setCurrent(nullptr);
         zel::SetCacheDirectory("");
         zel::setMapiBackend(nullptr);
+    }
+    // Lets the event loop run until the mail check has answered.
+    void awaitMailCheck() {
+        while (mailCheck->running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     void addSession(const std::string& product, const std::string& version, const std::string& name,
@@ -111,6 +121,7 @@ class ExplorerTest : public ::testing::Test {
         };
         explorer->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(explorer.get()));
+        if (awaitMailOnOpen) awaitMailCheck();
         return *explorer;
     }
     // Closes the window as the user does and forgets it.
@@ -152,6 +163,8 @@ class ExplorerTest : public ::testing::Test {
 
     TempDir dir;
     RecordingMailBackend mail;
+    std::unique_ptr<zel::TMailClientCheck> mailCheck;
+    bool awaitMailOnOpen = true;
     std::shared_ptr<zel::reg::Hive> hive;
     ScriptedUiServices ui;
     zel::TSessionLocator locator;

@@ -393,10 +393,14 @@ TEST_F(SessionCommandsTest, MailSendsTheSessionFileAndAlwaysRemovesIt) {
     EXPECT_TRUE(ui.messages.empty());
     closeExplorer();
 
-    // With one: the message as the clients' users know it, the export text attached.
+    // With one (found by the user's Refresh): the message as the clients' users know it, the
+    // export text attached.
     mail.installed = true;
     zel::setMapiBackend(&mail);
     open(zel::TZelNodeVer::Class());
+    EXPECT_FALSE(explorer->tbbSendTo->isEnabled());  // the program's answer is kept
+    explorer->tbbRefresh->trigger();
+    awaitMailCheck();
     EXPECT_TRUE(explorer->tbbSendTo->isEnabled());
     selectSession("Prod");
     explorer->tbbSendTo->trigger();
@@ -479,24 +483,22 @@ TEST_F(SessionCommandsTest, CopyAndDragGiveFileManagersTheRegFileWithItsAclTempl
 
 TEST_F(SessionCommandsTest, MailClientIsAskedAgainOnlyWhenTheUserRefreshes) {
     sampleData();
+    mail.installed = true;
     open(zel::TZelNodeProduct::Class());
-    explorer->activateWindow();
-    pump();
-    int asked = 0;
-    explorer->mapiInstalled = [&] {
-        ++asked;
-        return true;
-    };
+    EXPECT_EQ(mailCheck->asked(), 1);  // once, when the first window opened
     QTreeWidgetItem* qmv = child(root(), "QMV");
     select(qmv);
     select(child(qmv, "Version 3.1.0"));
-    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(explorer->tbbSendTo->isEnabled());
     select(child(qmv, "Version 2.0.0"));
-    EXPECT_EQ(asked, 1);
     explorer->tbbNew->trigger();  // the refresh a command makes keeps the answer
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mailCheck->asked(), 1);
+    // The user's Refresh asks again in the background; the kept answer stands meanwhile.
+    mail.installed = false;
     explorer->tbbRefresh->trigger();
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(mailCheck->asked(), 2);
     EXPECT_TRUE(explorer->tbbSendTo->isEnabled());
+    awaitMailCheck();
+    EXPECT_FALSE(explorer->tbbSendTo->isEnabled());
+    EXPECT_FALSE(explorer->mnuFileEmail->isEnabled());
 }

@@ -240,3 +240,44 @@ TEST_F(RegistryTest, SubkeysWithValuesReadsEverySubkeyInOnePass) {
     EXPECT_EQ(some[1].find("Server")->text(), "$B");
     EXPECT_EQ(some[1].find("TcpIp_Port"), nullptr);
 }
+
+TEST_F(RegistryTest, VisitSubkeysGivesTheWantedValuesOfEverySubkeyInOrder) {
+    auto sessions = RegKey::create(hive, "V\\Sessions");
+    sessions.createSubkey("beta").setString("Server", "$B");
+    auto alpha = sessions.createSubkey("Alpha");
+    alpha.setDword("TcpIp_Port", 2000);
+    alpha.setString("Server", std::string("$A\0tail", 7));  // a zero of its own is kept
+    sessions.createSubkey("Empty");
+
+    struct Row {
+        std::string name, server, port;
+    };
+    std::vector<Row> rows;
+    sessions.visitSubkeys({"SERVER", "tcpip_port"},
+                          [&](std::string_view name, std::span<const RegValueView* const> v) {
+                              ASSERT_EQ(v.size(), 2u);
+                              Row row{std::string(name), "-", "-"};
+                              if (v[0]) row.server = std::string(v[0]->data);
+                              if (v[1]) row.port = std::to_string(v[1]->dword().value_or(0));
+                              rows.push_back(row);
+                          });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Alpha");
+    EXPECT_EQ(rows[0].server, std::string("$A\0tail", 7));
+    EXPECT_EQ(rows[0].port, "2000");
+    EXPECT_EQ(rows[1].name, "beta");
+    EXPECT_EQ(rows[1].server, "$B");
+    EXPECT_EQ(rows[1].port, "-");
+    EXPECT_EQ(rows[2].name, "Empty");
+    EXPECT_EQ(rows[2].server, "-");
+
+    size_t visited = 0;
+    sessions.visitSubkeys({}, [&](std::string_view, std::span<const RegValueView* const> v) {
+        EXPECT_TRUE(v.empty());
+        ++visited;
+    });
+    EXPECT_EQ(visited, 3u);
+    const std::vector<std::string> nine(9, "x");
+    EXPECT_THROW(sessions.visitSubkeys(nine, [](std::string_view, auto) {}),
+                 std::invalid_argument);
+}

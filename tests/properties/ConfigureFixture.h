@@ -28,6 +28,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
 #include "transfer/Mail.h"
+#include "transfer/RegFileImport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -93,6 +94,15 @@ class ConfigureTest : public ::testing::Test {
         zel::reg::Hive::setCurrent(nullptr);
         zel::SetCacheDirectory("");
         zel::setMapiBackend(nullptr);
+    }
+
+    // The sessions of the sample registry, and a mail system with two clients, Thunderbird the
+    // default: the state the screenshots and the printed summaries are made from.
+    void loadSample() {
+        zel::importRegFile(hive, zeltest::readFile(ZEL_SOURCE_DIR "/samples/demo.reg"), false);
+        mail.installed = true;
+        mail.clients = {"Thunderbird", "Evolution"};
+        mail.defaultClient = "Thunderbird";
     }
 
     static std::string sessionsPath(const std::string& product, const std::string& version) {

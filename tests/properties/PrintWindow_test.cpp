@@ -68,13 +68,7 @@ class PrintWindowTest : public ConfigureTest {
   public:
     void SetUp() override {
         ConfigureTest::SetUp();
-        std::ifstream in(ZEL_SOURCE_DIR "/samples/demo.reg", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        zel::importRegFile(hive, bytes.str(), false);
-        mail.installed = true;
-        mail.clients = {"Thunderbird", "Evolution"};
-        mail.defaultClient = "Thunderbird";
+        loadSample();
     }
 
     // Print Window as the user starts it: the shortcut of the dialog's context menu.

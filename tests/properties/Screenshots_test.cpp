@@ -1,8 +1,6 @@
 // Renders every shown tab of the Properties dialog for sessions of the sample registry to PNG
 // files for a person to look at. Runs only when ZEL_SCREENSHOT_DIR names a folder.
 #include <QDir>
-#include <fstream>
-#include <sstream>
 
 #include "ConfigureFixture.h"
 #include "explorer/TStripListView.h"
@@ -17,13 +15,7 @@ TEST_F(ConfigureTest, Screenshots) {
     if (out.isEmpty()) GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR to render screenshots";
     QDir().mkpath(out);
     zel::ImageLibrary::instance().load(QStringLiteral(ZEL_BINARY_DIR "/zelimg.dll"));
-    std::ifstream in(ZEL_SOURCE_DIR "/samples/demo.reg", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    zel::importRegFile(hive, bytes.str(), false);
-    mail.installed = true;
-    mail.clients = {"Thunderbird", "Evolution"};
-    mail.defaultClient = "Thunderbird";
+    loadSample();
 
     struct S {
         const char* product;

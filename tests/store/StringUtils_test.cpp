@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,35 @@ TEST(StringUtils, FixedHex) {
     EXPECT_EQ(zel::FixedHexToInt(""), 0u);
     EXPECT_EQ(zel::FixedHexToInt("1G"), 0u);
     EXPECT_EQ(zel::FixedHexToInt(" 1"), 0u);
+}
+
+// Malformed text never comes back longer than its limit allows: each byte that does not begin a
+// well-formed sequence is one character.
+TEST(StringUtils, CutCharactersCountsEveryCharacterOnce) {
+    struct Case {
+        std::string text;
+        size_t n;
+        std::string cut;
+    };
+    const std::string stray(110, '\x87');  // continuation bytes without a lead byte
+    const Case cases[] = {
+        {"abcdef", 3, "abc"},
+        {"abc", 5, "abc"},
+        {"abc", 0, ""},
+        {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t"},               // two-byte characters stay whole
+        {"\xE6\x97\xA5\xF0\x9F\x98\x80x", 2, "\xE6\x97\xA5\xF0\x9F\x98\x80"},
+        {"\x01" + stray, 27, "\x01" + stray.substr(0, 26)},  // the settings fuzz finding
+        {"\xC3", 1, "\xC3"},                                  // a cut sequence is one byte
+        {"\xC3x", 1, "\xC3"},
+        {"\xC0\x80z", 2, "\xC0\x80"},                        // an overlong form: two bytes
+        {"\xED\xA0\x80", 1, "\xED"},                         // a surrogate: bytes one by one
+        {"\xFF\xFE" "ab", 3, "\xFF\xFE" "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12));
+        EXPECT_EQ(zel::CutCharacters(c.text, c.n), c.cut);
+        EXPECT_LE(zel::CutCharacters(c.text, c.n).size(), 4 * c.n);
+    }
 }
 
 TEST(StringUtils, WordBooleans) {

@@ -192,3 +192,85 @@ TEST_F(RegFileImport, ApplyChecksTheScopeOfAnyOperationList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The streaming import applies as it reads: an error on the last line still leaves the hive as
+// it was, with nothing of the lines before it.
+TEST_F(RegFileImport, StreamingImportIsAllOrNothing) {
+    RegKey::create(hive, kRoot + "\\QMV\\3.1.0\\Sessions\\Old").setString("A", "b");
+    const std::string before = dumpAll();
+    std::string file = "REGEDIT4\r\n";
+    for (int i = 0; i < 50; ++i) {
+        file += "[" + kFileRoot + "\\QMV\\3.1.0\\Sessions\\S" + std::to_string(i) + "]\r\n\"V\"=\"x\"\r\n";
+    }
+    file += "[-" + kFileRoot + "\\QMV\\3.1.0\\Sessions\\Old]\r\n";
+    size_t seen = 0;
+    for (const std::string& last : {std::string("\"Bad\"=dword:zz\r\n"),
+                                    std::string("[HKEY_CURRENT_USER\\Software\\Other]\r\n")}) {
+        SCOPED_TRACE(last);
+        EXPECT_THROW(zel::importRegFileStreaming(hive, file + "[" + kFileRoot + "\\QMV]\r\n" + last,
+                                                 false, [&](const zel::RegFileChange&) { ++seen; }),
+                     zel::RegFileError);
+        EXPECT_EQ(dumpAll(), before);
+    }
+    EXPECT_GT(seen, 100u) << "the changes were made, then rolled back";
+
+    // Without an error: the same changes as the list-making import, and the sessions counted.
+    size_t sessionKeys = 0;
+    std::vector<std::string> streamed;
+    const size_t count = zel::importRegFileStreaming(
+        hive, file, true, [&](const zel::RegFileChange& c) { streamed.push_back(zel::describeChange(c)); },
+        [&] { ++sessionKeys; });
+    EXPECT_EQ(count, streamed.size());
+    EXPECT_EQ(streamed, describe(zel::importRegFile(hive, file, true)));
+    EXPECT_EQ(sessionKeys, 51u);
+    EXPECT_EQ(dumpAll(), before) << "a dry run writes nothing";
+}
+
+// The summary counts sessions per product version, whatever the order of the changes.
+TEST_F(RegFileImport, SummaryCountsSessionsPerVersion) {
+    auto v310 = RegKey::create(hive, kRoot + "\\QMV\\3.1.0");
+    v310.setString("CurrentSession", "A");
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        RegKey::create(hive, kRoot + "\\QMV\\3.1.0\\Sessions\\" + name).setString("X", "1");
+    RegKey::create(hive, kRoot + "\\QMV\\3.0.2\\Sessions\\Old1").setString("X", "1");
+    RegKey::create(hive, kRoot + "\\QMV\\3.0.2\\Sessions\\Old2").setString("X", "1");
+    RegKey::create(hive, kRoot + "\\VISTRA\\4.2.0\\Sessions\\V").setString("X", "1");
+
+    const std::string q = kFileRoot + "\\QMV\\3.1.0";
+    const std::string file =
+        "REGEDIT4\r\n"
+        "[" + q + "\\Sessions\\New1]\r\n\"X\"=\"1\"\r\n"           // added
+        "[" + q + "\\Sessions\\New2]\r\n"                          // added, no values
+        "[" + q + "\\Sessions\\c]\r\n\"X\"=\"2\"\r\n"              // changed (other case)
+        "[" + q + "\\Sessions\\B\\DefaultACLs]\r\n\"U\"=\"G\"\r\n" // changed below the session
+        "[" + q + "\\Sessions\\E]\r\n\"X\"=\"1\"\r\n"              // the same: no change
+        "[-" + q + "\\Sessions\\D]\r\n"                            // deleted
+        "[-" + q + "\\Sessions\\A]\r\n[" + q + "\\Sessions\\A]\r\n" // deleted, added: changed
+        "[" + q + "\\Sessions\\Tmp]\r\n[-" + q + "\\Sessions\\Tmp]\r\n" // added, deleted: nothing
+        "[" + q + "]\r\n\"CurrentSession\"=\"B\"\r\n"              // the version's own value
+        "[-" + kFileRoot + "\\QMV\\3.0.2]\r\n"                     // a version with two sessions
+        "[" + kFileRoot + "\\VISTRA]\r\n\"Flag\"=dword:1\r\n"      // a product's value
+        "[" + kFileRoot + "]\r\n\"ExportLogonInfo\"=dword:0\r\n";
+    zel::ImportSummary summary;
+    zel::importRegFileStreaming(hive, file, true, [&](const zel::RegFileChange& c) { summary.add(c); });
+    EXPECT_EQ(summary.lines(), (std::vector<std::string>{
+                                   "2 sessions added, 3 changed, 1 deleted, 1 other change in QMV 3.1.0",
+                                   "2 sessions deleted in QMV 3.0.2",
+                                   "1 other change in VISTRA",
+                                   "1 other change in HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.",
+                               }));
+    EXPECT_EQ(summary.sessionLines(),
+              (std::vector<std::string>{
+                  "added session New1 of QMV 3.1.0",
+                  "added session New2 of QMV 3.1.0",
+                  "changed session c of QMV 3.1.0",
+                  "changed session B of QMV 3.1.0",
+                  "deleted session D of QMV 3.1.0: 1 key, 1 value (" + q + "\\Sessions\\D)",
+                  "changed session A of QMV 3.1.0",
+              }));
+    EXPECT_EQ(summary.changes(), describe(zel::importRegFile(hive, file, true)).size());
+}
+
+}  // namespace

@@ -160,6 +160,9 @@ TEST(RegFileReader, BadInputNamesTheLine) {
     const std::vector<Case> cases = {
         {"", 1, "first line"},
         {"REGEDIT5\r\n", 1, "first line"},
+        {"regedit4\r\n", 1, "first line"},
+        {"REGEDIT4 \r\n", 1, "blanks after the header"},
+        {"\r\nREGEDIT4\r\n", 1, "first line"},
         {"\xFE\xFFx", 1, "big-endian"},
         {"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"\xC3\"\r\n", 3, "UTF-8"},
         {"REGEDIT4\r\n\"a\"=\"b\"\r\n", 2, "before any key"},
@@ -168,7 +171,6 @@ TEST(RegFileReader, BadInputNamesTheLine) {
         {head + "[]\r\n", 4, "empty key name"},
         {head + "[HKEY_NOWHERE\\x]\r\n", 4, "unknown root key"},
         {head + "[" + kKey + "\\\\x]\r\n", 4, "empty name"},
-        {head + "[" + kKey + "\\]\r\n", 4, "empty name"},
         {head + "[" + kKey + "\\" + std::string(256, 'k') + "]\r\n", 4, "255"},
         {head + "\"a=\"b\"\r\n", 4, "expected \"=\""},
         {head + "\"a\"=\"b\r\n", 4, "closing quotation mark"},
@@ -184,7 +186,6 @@ TEST(RegFileReader, BadInputNamesTheLine) {
         {head + "\"a\"=hex:100\r\n", 4, "not hexadecimal"},
         {head + "\"a\"=hex:00,,01\r\n", 4, "two commas"},
         {head + "\"a\"=hex:00,\\\r\n  01,zz\r\n", 5, "not hexadecimal"},
-        {head + "\"a\"=hex:00,\\\r\n", 4, "past the end"},
         {head + "\"a\"=hex(2x):00\r\n", 4, "type"},
         {head + "\"a\"=hex(:00\r\n", 4, "type"},
         {head + "\"a\"=hex(123456789):00\r\n", 4, "type"},
@@ -205,6 +206,201 @@ TEST(RegFileReader, BadInputNamesTheLine) {
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
         }
+    }
+}
+
+// The registry editor's import rules, each case read as a "REGEDIT4" file (Windows-1252) and as a
+// version 5.00 file in UTF-16LE. The body follows the header (line 1) and a key line (line 2).
+// Where the two encodings need other hex bytes for the same text, body16 gives the UTF-16 form.
+// Expected: the values set (name, type, data in the hive's form; type kDeleted for "=-") and the
+// key of the last key line, or the refusal with the line it names.
+namespace windows_rules {
+
+constexpr uint32_t kDeleted = 0xFFFFFFFF;
+
+struct Value {
+    std::string name;
+    uint32_t type;
+    std::string data;
+};
+
+struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Value> values;  // when accepted
+    int line = 0;               // when refused: the line named
+    const char* reason = "";    // ... and a part of the message
+    std::string body16 = {};    // the UTF-16 file's body, when it differs
+    std::string key = {};       // the last key, when not kKey
+};
+
+std::string s(std::string_view text) {
+    return std::string(text);
+}
+
+const std::vector<Case>& cases() {
+    using namespace zel::reg;
+    static const std::vector<Case> all = {
+        // A "\" continues a hex list only after a comma.
+        {"continued after a comma", "\"a\"=hex:11,22,\\\n  33\n", {{"a", regBinary, "\x11\x22\x33"}}},
+        {"continued right after the colon", "\"a\"=hex:\\\n  11\n", {{"a", regBinary, "\x11"}}},
+        {"blanks between comma and backslash", "\"a\"=hex:11,  \t\\\n22\n",
+         {{"a", regBinary, "\x11\x22"}}},
+        {"byte split over two lines", "\"a\"=hex:11,22,33,4\\\n4,55\n", {}, 3, "only after a comma"},
+        {"byte split, blanks before the rest", "\"a\"=hex:56,00,7\\\n  5,00\n", {}, 3,
+         "only after a comma"},
+        {"no comma before the backslash", "\"a\"=hex:11,22\\\n  33\n", {}, 3, "only after a comma"},
+        {"comma at the start of the next line", "\"a\"=hex:11,\\\n  ,22\n", {}, 4,
+         "does not start with a hex byte"},
+        {"a lone backslash line", "\"a\"=hex:11,\\\n\\\n  22\n", {}, 4, "does not start with"},
+        {"an indented lone backslash", "\"a\"=hex:11,\\\n  \\\n  22\n", {}, 4,
+         "does not start with"},
+        // Blank and comment lines inside a continuation are skipped.
+        {"blank lines inside", "\"a\"=hex:11,\\\n\n \t\n  22\n\"b\"=\"x\"\n",
+         {{"a", regBinary, "\x11\x22"}, {"b", regSz, "x"}}},
+        {"comment lines inside", "\"a\"=hex:11,\\\n;c\n  ;c\n  22\n", {{"a", regBinary, "\x11\x22"}}},
+        {"a # line inside is no comment", "\"a\"=hex:11,\\\n#c\n  22\n", {}, 4, "does not start with"},
+        {"a value line inside", "\"a\"=hex:11,\\\n\n\"b\"=\"x\"\n", {}, 5, "does not start with"},
+        {"a key line inside", "\"a\"=hex:11,\\\n[" + kKey + "\\S]\n", {}, 4, "does not start with"},
+        {"comment after the backslash", "\"a\"=hex:11,\\;c\n  22,\\\t  ;c\n  33\n",
+         {{"a", regBinary, "\x11\x22\x33"}}},
+        {"# after the backslash", "\"a\"=hex:11,\\#c\n  22\n", {}, 3, "only a comment"},
+        {"text after the backslash", "\"a\"=hex:11,\\ 22\n", {}, 3, "only a comment"},
+        {"backslash on the last line", "\"a\"=hex:11,22,\\", {{"a", regBinary, "\x11\x22"}}},
+        {"backslash, then only blank lines", "\"a\"=hex:11,\\\n\n;c\n", {{"a", regBinary, "\x11"}}},
+        {"continued list with a missing comma", "\"a\"=hex:11,\\\n  22 33\n", {}, 4, "hexadecimal"},
+        {"two commas on a continuation line", "\"a\"=hex:11,\\\n  22,,33\n", {}, 4, "two commas"},
+        // Comments and blanks around hex lists, dwords, texts and deletions.
+        {"comment after a hex list", "\"a\"=hex:11,22 ;c\n\"b\"=hex:11,;c\n\"c\"=hex:11;c\n",
+         {{"a", regBinary, "\x11\x22"}, {"b", regBinary, "\x11"}, {"c", regBinary, "\x11"}}},
+        {"# after a hex list", "\"a\"=hex:11,22 #c\n", {}, 3, "hexadecimal"},
+        {"blank before a comma", "\"a\"=hex:11 ,22\n", {}, 3, "blank before a comma"},
+        {"blanks before bytes, trailing comma", "\"a\"=hex: 11,\t22,\n",
+         {{"a", regBinary, "\x11\x22"}}},
+        {"three digits", "\"a\"=hex:25,100\n", {}, 3, "not hexadecimal"},
+        {"dword with blanks and a comment",
+         "\"a\"=dword:  00000008\n\"b\"=dword:\t8\t\n\"c\"=dword:1234;5678\n\"d\"=dword:1 ;c\n",
+         {{"a", regDword, s({"\x08\0\0\0", 4})},
+          {"b", regDword, s({"\x08\0\0\0", 4})},
+          {"c", regDword, s({"\x34\x12\0\0", 4})},
+          {"d", regDword, s({"\x01\0\0\0", 4})}}},
+        {"# after a dword", "\"a\"=dword:1234#5678\n", {}, 3, "digits only"},
+        {"blank inside a dword", "\"a\"=dword:1234 5678\n", {}, 3, "digits only"},
+        {"0x before a dword", "\"a\"=dword:0x12\n", {}, 3, "digits only"},
+        {"blanks around =", "  \"a\"  \t=  \t\"v\"  \n@  =  \"w\"\n\t@\t=\tdword:\t8\t\n",
+         {{"a", regSz, "v"}, {"", regSz, "w"}, {"", regDword, s({"\x08\0\0\0", 4})}}},
+        {"comment after a text", "\"a\"=\"v\"  ;c\n\"b\"=\"w\";c\n\"c\"=\"#x;y\"\n",
+         {{"a", regSz, "v"}, {"b", regSz, "w"}, {"c", regSz, "#x;y"}}},
+        {"# after a text", "\"a\"=\"v\" #c\n", {}, 3, "after the closing"},
+        {"comment lines", ";c\n#c\n  #\"x\"=\"y\"\n\t;\"x\"=\"y\"\n#c\\\n\"a\"=\"v\"\n",
+         {{"a", regSz, "v"}}},
+        {"deletions", "\"a\"=-\n\"b\"=  -\n\"c\"=- ;c\n",
+         {{"a", kDeleted, ""}, {"b", kDeleted, ""}, {"c", kDeleted, ""}}},
+        {"# after a deletion", "\"a\"=- #c\n", {}, 3, "after \"-\""},
+        {"text after a deletion", "\"a\"=-\"x\"\n", {}, 3, "after \"-\""},
+        // Key lines.
+        {"key path ending in a backslash", "[" + kKey + "\\S\\]\n\"a\"=\"v\"\n", {{"a", regSz, "v"}},
+         0, "", {}, kKey + "\\S"},
+        {"key path ending in backslashes", "[" + kKey + "\\S\\\\\\]\n", {}, 0, "", {}, kKey + "\\S"},
+        {"blanks kept inside the name", "[" + kKey + "\\S \t]\n", {}, 0, "", {}, kKey + "\\S \t"},
+        {"text after the key line", "[" + kKey + "\\S] ;c\n", {}, 0, "", {}, kKey + "\\S"},
+        {"blank after [", "[ " + kKey + "\\S]\n", {}, 3, "blank after \"[\""},
+        {"blank after [-", "[- " + kKey + "\\S]\n", {}, 3, "blank after \"[-\""},
+        {"value type range", "\"a\"=hex(ffffffff):01\n\"b\"=hex(0):\n",
+         {{"a", 0xFFFFFFFF, "\x01"}, {"b", regNone, ""}}},
+        {"value type 0x2", "\"a\"=hex(0x2):00\n", {}, 3, "type"},
+        {"value type above 32 bits", "\"a\"=hex(100000000):00\n", {}, 3, "type"},
+        // Text given as hex keeps every character; a missing terminator is added.
+        {"hex(1) with zero characters inside",
+         "\"a\"=hex(1):61,62,63,00,64,65,66,00\n",
+         {{"a", regSz, s({"abc\0def", 7})}},
+         0, "", "\"a\"=hex(1):61,00,62,00,63,00,00,00,64,00,65,00,66,00,00,00\n"},
+        {"hex(2) with zero characters inside, continued",
+         "\"a\"=hex(2):25,48,25,00,\\\n  78,00\n",
+         {{"a", regExpandSz, s({"%H%\0x", 5})}},
+         0, "", "\"a\"=hex(2):25,00,48,00,25,00,00,00,\\\n  78,00,00,00\n"},
+        {"hex(1) without a terminator", "\"a\"=hex(1):61,62\n", {{"a", regSz, "ab"}}, 0, "",
+         "\"a\"=hex(1):61,00,62,00\n"},
+        {"hex(1) with two zeros at the end", "\"a\"=hex(1):61,62,00,00\n",
+         {{"a", regSz, s({"ab\0", 3})}}, 0, "", "\"a\"=hex(1):61,00,62,00,00,00,00,00\n"},
+        {"hex(7) without its final terminator", "\"a\"=hex(7):4c,69,6e,65,00\n",
+         {{"a", regMultiSz, s({"Line\0", 5})}}, 0, "",
+         "\"a\"=hex(7):4c,00,69,00,6e,00,65,00,00,00\n"},
+        {"hex(7) without any terminator", "\"a\"=hex(7):61,00,62\n",
+         {{"a", regMultiSz, s({"a\0b\0", 4})}}, 0, "", "\"a\"=hex(7):61,00,00,00,62,00\n"},
+        {"hex(7) complete", "\"a\"=hex(7):61,00,62,00,00\n",
+         {{"a", regMultiSz, s({"a\0b\0\0", 5})}}, 0, "",
+         "\"a\"=hex(7):61,00,00,00,62,00,00,00,00,00\n"},
+        {"empty text types", "\"a\"=hex(1):\n\"b\"=hex(7):\n",
+         {{"a", regSz, ""}, {"b", regMultiSz, ""}}},
+        {"hex(1) in Windows-1252 and UTF-16", "\"a\"=hex(1):e9,00\n", {{"a", regSz, "\xC3\xA9"}}, 0,
+         "", "\"a\"=hex(1):e9,00,00,00\n"},
+    };
+    return all;
+}
+
+std::string fileOf(const Case& c, bool utf16) {
+    const std::string text = std::string(utf16 ? "Windows Registry Editor Version 5.00" : "REGEDIT4") +
+                             "\r\n[" + kKey + "]\n" + (utf16 && !c.body16.empty() ? c.body16 : c.body);
+    if (!utf16) return text;
+    std::u16string units;
+    for (unsigned char ch : text) units += static_cast<char16_t>(ch);  // the bodies are ASCII
+    return utf16File(units);
+}
+
+}  // namespace windows_rules
+
+TEST(RegFileReader, ImportsWhatTheRegistryEditorImports) {
+    using namespace windows_rules;
+    for (const Case& c : cases()) {
+        for (bool utf16 : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (utf16 ? " (UTF-16)" : " (REGEDIT4)"));
+            const std::string file = fileOf(c, utf16);
+            if (c.line) {
+                try {
+                    zel::parseRegFile(file);
+                    ADD_FAILURE() << "accepted";
+                } catch (const zel::RegFileError& e) {
+                    EXPECT_EQ(e.line(), c.line) << e.what();
+                    EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+                }
+                continue;
+            }
+            zel::RegFile parsed;
+            try {
+                parsed = zel::parseRegFile(file);
+            } catch (const zel::RegFileError& e) {
+                ADD_FAILURE() << e.what();
+                continue;
+            }
+            std::vector<Value> values;
+            std::string lastKey;
+            for (const auto& op : parsed.operations) {
+                if (op.kind == Kind::createKey) lastKey = op.key();
+                if (op.kind == Kind::setValue) {
+                    values.push_back({op.valueName, op.type,
+                                      std::string(op.data.begin(), op.data.end())});
+                }
+                if (op.kind == Kind::deleteValue) values.push_back({op.valueName, kDeleted, ""});
+            }
+            ASSERT_EQ(values.size(), c.values.size());
+            for (size_t i = 0; i < values.size(); ++i) {
+                EXPECT_EQ(values[i].name, c.values[i].name) << i;
+                EXPECT_EQ(values[i].type, c.values[i].type) << i;
+                EXPECT_EQ(values[i].data, c.values[i].data) << i;
+            }
+            EXPECT_EQ(lastKey, c.key.empty() ? kKey : c.key);
+        }
+    }
+}
+
+TEST(RegFileReader, HeaderMayFollowBlanks) {
+    for (std::string head : {"  REGEDIT4", "\t REGEDIT4", " Windows Registry Editor Version 5.00"}) {
+        auto file = zel::parseRegFile(head + "\r\n[" + kKey + "]\r\n\"a\"=hex(1):61,00,62,00\r\n");
+        ASSERT_EQ(file.operations.size(), 2u) << head;
+        // REGEDIT4 text is Windows-1252 even after blanks: hex(1) bytes are single-byte text.
+        EXPECT_EQ(file.operations[1].data.size(), head.find("REGEDIT4") != std::string::npos ? 3u : 2u)
+            << head;
     }
 }
 

@@ -73,6 +73,11 @@ class RegistryBackup : public ::testing::Test {
         a.setValue("Custom", 0x20, {0xFF, 0x00, 0x10});
         a.setValue("ShortDword", reg::regDword, {1, 2});
         a.setValue("Emoji \xF0\x9F\x98\x80", reg::regSz, bytes("\xF0\x9F\x98\x80"));
+        // Zero characters inside text, as a hex(1)/hex(2) import leaves them, and a multi-string
+        // without its final zero: kept and written back byte for byte.
+        a.setValue("Nul", reg::regSz, bytes({"abc\0def", 7}));
+        a.setValue("NulExpand", reg::regExpandSz, bytes({"%A%\0\xC3\xA9", 6}));
+        a.setValue("ShortMulti", reg::regMultiSz, bytes({"a\0b\0", 4}));
         auto acls = a.createSubkey("DefaultACLs");
         acls.setString("SUPER.SUPER", "G-RWEP");
         acls.setString("\xD0\x90\xD0\xB4\xD0\xBC\xD0\xB8\xD0\xBD", "D-P");
@@ -112,6 +117,10 @@ TEST_F(RegistryBackup, IsUnicodeRegistryEditorText) {
              "\"Custom\"=hex(20):ff,00,10\r\n",
              "\"ShortDword\"=hex(4):01,02\r\n",
              "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n",
+             "\"Nul\"=hex(1):61,00,62,00,63,00,00,00,64,00,65,00,66,00,00,00\r\n",
+             "\"NulExpand\"=hex(2):25,00,41,00,25,00,00,00,e9,00,00,00\r\n",
+             "\"ShortMulti\"=hex(7):61,00,00,00,62,00,00,00\r\n",
+             "\"NoSystems\"=hex(7):00,00\r\n",
          }) {
         EXPECT_NE(t.find(line), std::string::npos) << line;
     }
@@ -148,6 +157,24 @@ TEST_F(RegistryBackup, ImportRestoresTheTreeExactly) {
 
         // Restoring over the original changes nothing.
         EXPECT_TRUE(zel::importRegFile(hive, *backup, true).empty());
+    }
+}
+
+// Progress counts the sessions written against the sessions below the key, counted first.
+TEST_F(RegistryBackup, ReportsProgressBySession) {
+    populate();
+    for (const auto& [scope, total] : std::vector<std::pair<std::string, size_t>>{
+             {kRoot + "\\QMV", 4u}, {kRoot + "\\QMV\\3.1.0", 3u}}) {
+        std::vector<size_t> done;
+        auto text = zel::buildBackupText(hive, scope, [&](size_t d, size_t t) {
+            EXPECT_EQ(t, total) << scope;
+            done.push_back(d);
+        });
+        ASSERT_TRUE(text);
+        std::vector<size_t> expected(total);
+        for (size_t i = 0; i < total; ++i) expected[i] = i + 1;
+        EXPECT_EQ(done, expected) << scope;
+        EXPECT_EQ(*text, *zel::buildBackupText(hive, scope)) << "the same text without progress";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/TempDir.h"
+#include "transfer/RegFileImport.h"
 #include "transfer/TZelExportLogon.h"
 
 using namespace zel;
@@ -96,11 +97,15 @@ TEST_F(RegistryExportTest, ValueLinesByTypeNameAndContent) {
          "\"Snd\"=\"C:\\\\Sounds\\\\1-01-Horn.wav\"\r\n"},
         {"quotes", [](RegKey& k) { k.setString("Q\"n", "say \"hi\""); },
          "\"Q\\\"n\"=\"say \\\"hi\\\"\"\r\n"},
-        {"data up to first NUL",
+        // Text a quoted line cannot carry goes as hex(1), every character and a terminator.
+        {"data with a NUL",
          [](RegKey& k) {
              k.setValue("Nul", reg::regSz, {'a', 'b', 0, 'c'});
          },
-         "\"Nul\"=\"ab\"\r\n"},
+         "\"Nul\"=hex(1):61,62,00,63,00\r\n"},
+        {"data with a line break",
+         [](RegKey& k) { k.setString("", "a\r\n\xC3\xA9"); },
+         "@=hex(1):61,0d,0a,e9,00\r\n"},
         {"Windows-1252 text",
          [](RegKey& k) { k.setString("Gr\xC3\xBC\xC3\x9F", "5 \xE2\x82\xAC"); },
          "\"Gr\xFC\xDF\"=\"5 \x80\"\r\n"},
@@ -113,6 +118,26 @@ TEST_F(RegistryExportTest, ValueLinesByTypeNameAndContent) {
         auto k = session();
         c.store(k);
         EXPECT_EQ(text(false), "REGEDIT4\r\n\r\n" + keyLine + c.line) << c.what;
+    }
+}
+
+// What the export writes, an import gives back: text with zero characters or line breaks too.
+TEST_F(RegistryExportTest, ImportGivesBackEveryCharacter) {
+    auto k = session();
+    const std::vector<std::vector<uint8_t>> texts = {
+        {'a', 'b', 0, 'c'}, {'x', '\r', '\n', 'y', '\n'}, {0}, {0xC3, 0xA9, 0, 0}, {'p', 'l', 'a', 'i', 'n'}};
+    for (size_t i = 0; i < texts.size(); ++i)
+        k.setValue("T" + std::to_string(i), reg::regSz, texts[i]);
+    const std::string exported = text(true);
+    auto other = Hive::open(dir.file("other.db"));
+    importRegFile(other, exported, false);
+    auto copy = RegKey::open(other, path);
+    ASSERT_TRUE(copy);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto v = copy->value("T" + std::to_string(i));
+        ASSERT_TRUE(v) << i;
+        EXPECT_EQ(v->type, reg::regSz) << i;
+        EXPECT_EQ(v->data, texts[i]) << i;
     }
 }
 

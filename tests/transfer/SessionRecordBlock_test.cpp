@@ -45,6 +45,7 @@ TEST_F(SessionRecordBlockTest, PasteRecreatesTheCopiedValues) {
     k.setBinary("TZI", std::vector<uint8_t>(172, 7));
     k.setMultiString("Multi", {"a", "b"});
     k.setString("Empty", "");
+    k.setValue("Nul", reg::regSz, {'a', 0, 'b'});  // a zero character inside the text stays
     auto acls = k.createSubkey("DefaultACLs");
     acls.setString("SUPER.SUPER", "G-RWEP");
 

@@ -300,4 +300,8 @@ void setEnvironmentVariable(const char* name, const std::string& value) {
     }
 }
 
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace zel::platform

@@ -337,4 +337,11 @@ void setEnvironmentVariable(const char* name, const std::string& value) {
     _wputenv_s(widen(name).c_str(), widen(value).c_str());
 }
 
+bool standardErrorIsTerminal() {
+    // Only a console answers GetConsoleMode; a file, a pipe or the NUL device does not (the C
+    // runtime's isatty counts NUL as a terminal).
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace zel::platform

@@ -4,6 +4,8 @@
 // order. Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key can never reach a
 // key created later under the same name.
 #include "platform/registry/Registry.h"
+#include "platform/registry/OutsideChanges.h"
+#include "platform/registry/VisitLimit.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -218,6 +222,12 @@ struct Hive::Impl {
             return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
         }
         bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+        // Text or blob without a copy, valid until the next step.
+        std::string_view view(int col) const {
+            const void* p = sqlite3_column_blob(st_, col);
+            const auto n = static_cast<size_t>(sqlite3_column_bytes(st_, col));
+            return p ? std::string_view(static_cast<const char*>(p), n) : std::string_view();
+        }
 
       private:
         Impl& impl_;
@@ -243,10 +253,25 @@ struct Hive::Impl {
     }
 
     int64_t createChild(int64_t parent, std::string_view name) {
-        if (auto id = child(parent, name)) return *id;
+        std::string stored;
+        return createChild(parent, name, stored);
+    }
+
+    // The child of that name, created when missing; storedName gets its spelling as stored.
+    int64_t createChild(int64_t parent, std::string_view name, std::string& storedName) {
+        const std::string folded = foldName(name);
+        {
+            Stmt st(*this, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
+            st.bind(1, parent).bind(2, folded);
+            if (st.step()) {
+                storedName = st.text(1);
+                return st.integer(0);
+            }
+        }
         Stmt st(*this, "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)");
-        st.bind(1, parent).bind(2, name).bind(3, foldName(name));
+        st.bind(1, parent).bind(2, name).bind(3, folded);
         st.step();
+        storedName = std::string(name);
         return sqlite3_last_insert_rowid(db);
     }
 
@@ -516,8 +541,20 @@ bool Hive::readOnly() const {
     return impl_->readOnly;
 }
 
+uint64_t outsideChangeCount(Hive& hive) {
+    // SQLite's data version: a per-connection number that moves when another connection commits
+    // and stays put for this connection's own commits. With the statement cached it costs a look
+    // at the write-ahead log's index header, no read of the database.
+    Hive::Impl::Stmt st(hive.impl(), "PRAGMA data_version");
+    return st.step() ? static_cast<uint64_t>(st.integer(0)) : 0;
+}
+
 const std::string& Hive::fileName() const {
     return impl_->file;
+}
+
+void Hive::setCacheLimit(size_t kib) {
+    impl_->exec(("PRAGMA cache_size=-" + std::to_string(std::max<size_t>(kib, 64))).c_str());
 }
 
 void Hive::flush() {
@@ -666,15 +703,24 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
 RegKey RegKey::createSubkey(std::string_view relativePath) const {
     if (auto existing = openSubkey(relativePath)) return *existing;
     auto& impl = hive_->impl();
-    Hive::Transaction t(*hive_);
+    const auto segments = splitPath(relativePath);
+    // One new key is one statement, atomic by itself; a savepoint is only needed for several.
+    std::optional<Hive::Transaction> t;
+    if (segments.size() > 1) t.emplace(*hive_);
     if (!impl.keyAlive(id_)) {
         throw RegistryError(RegError::keyDeleted,
                             "Cannot create a subkey of " + path_ + ": the key has been deleted");
     }
     int64_t id = id_;
-    for (const auto& seg : splitPath(relativePath)) id = impl.createChild(id, seg);
-    t.commit();
-    return RegKey(hive_, id, impl.pathOf(id));
+    std::string path = path_ == "\\" ? std::string() : path_;
+    for (const auto& seg : segments) {
+        std::string stored;
+        id = impl.createChild(id, seg, stored);
+        path += '\\';
+        path += stored;
+    }
+    if (t) t->commit();
+    return RegKey(hive_, id, path.empty() ? "\\" : path);
 }
 
 bool RegKey::exists() const {
@@ -774,6 +820,47 @@ std::vector<RegKey::SubkeyValues> RegKey::subkeysWithValues(
         out.back().values.push_back({st.text(2), static_cast<uint32_t>(st.integer(4)), st.blob(5)});
     }
     return out;
+}
+
+void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
+                          const std::function<void(std::string_view name,
+                                                   std::span<const RegValueView* const> values)>&
+                              visit) const {
+    constexpr size_t kMost = kMostVisitedNames;
+    checkVisitedNames(wanted.size());
+    // One statement per number of names, each a join per name on the (key, fold) index, so that
+    // a subkey and all its wanted values come in one row.
+    static const std::array<std::string, kMost + 1> sql = [] {
+        std::array<std::string, kMost + 1> out;
+        for (size_t n = 0; n <= kMost; ++n) {
+            std::string cols = "SELECT k.name", joins;
+            for (size_t i = 1; i <= n; ++i) {
+                const std::string v = "v" + std::to_string(i);
+                cols += ", " + v + ".type, " + v + ".data";
+                joins += " LEFT JOIN vals " + v + " ON " + v + ".key = k.id AND " + v +
+                         ".fold = ?" + std::to_string(i + 1);
+            }
+            out[n] = cols + " FROM keys k" + joins + " WHERE k.parent = ?1 ORDER BY k.fold";
+        }
+        return out;
+    }();
+    Hive::Impl::Stmt st(hive_->impl(), sql[wanted.size()].c_str());
+    st.bind(1, id_);
+    for (size_t i = 0; i < wanted.size(); ++i) st.bind(static_cast<int>(i) + 2, foldName(wanted[i]));
+    std::array<RegValueView, kMost> views;
+    std::array<const RegValueView*, kMost> present{};
+    while (st.step()) {
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const int col = 1 + 2 * static_cast<int>(i);
+            if (st.isNull(col)) {
+                present[i] = nullptr;
+                continue;
+            }
+            views[i] = {static_cast<uint32_t>(st.integer(col)), st.view(col + 1)};
+            present[i] = &views[i];
+        }
+        visit(st.view(0), std::span<const RegValueView* const>(present.data(), wanted.size()));
+    }
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {

@@ -5,10 +5,13 @@
 // so that a Transaction ending without commit can undo them. A journal key lists the pending
 // names, so that a killed process's leftovers are put right at the next open.
 #include "platform/registry/Registry.h"
+#include "platform/registry/OutsideChanges.h"
+#include "platform/registry/VisitLimit.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -306,6 +309,50 @@ struct Hive::Impl {
     std::vector<Undo> undo;
     std::vector<std::pair<size_t, size_t>> marks;  // sizes of pending and undo per Transaction
 
+    // The watch behind outsideChangeCount(): an event the registry signals at the first change
+    // below the root after each arming. A signal consumed before the next arming is no loss:
+    // the caller re-reads after the count moved, and sees every change made until then.
+    struct Watch {
+        Handle key;
+        Handle event;
+        uint64_t count = 0;
+        bool armed = false;
+    };
+    Watch watch;
+
+    bool armWatch() {
+        constexpr DWORD kFilter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+        // Thread-agnostic, so that the watch outlives the thread that armed it; a system that
+        // does not know the flag ties it to the thread.
+        LONG rc = RegNotifyChangeKeyValue(hkey(watch.key), TRUE,
+                                          kFilter | REG_NOTIFY_THREAD_AGNOSTIC,
+                                          watch.event.get(), TRUE);
+        if (rc == ERROR_INVALID_PARAMETER)
+            rc = RegNotifyChangeKeyValue(hkey(watch.key), TRUE, kFilter, watch.event.get(), TRUE);
+        return rc == ERROR_SUCCESS;
+    }
+
+    uint64_t changeCount() {
+        if (!watch.key) {
+            HKEY key = nullptr;
+            HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            if (event) watch.event = Handle(event, [](void* e) { CloseHandle(e); });
+            if (event && RegOpenKeyExW(hkey(root), nullptr, 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
+                watch.key = adopt(key);
+            watch.armed = watch.key && armWatch();
+            return watch.count;
+        }
+        if (!watch.armed) {
+            // No watch: every question is answered "changed", which is never wrong.
+            ++watch.count;
+            watch.armed = armWatch();
+        } else if (WaitForSingleObject(watch.event.get(), 0) == WAIT_OBJECT_0) {
+            ++watch.count;
+            watch.armed = armWatch();
+        }
+        return watch.count;
+    }
+
     Handle openKey(HKEY parent, const std::wstring& name, bool mayFail = true) {
         HKEY key = nullptr;
         LONG rc = RegOpenKeyExW(parent, name.c_str(), 0, kReadWrite, &key);
@@ -317,16 +364,28 @@ struct Hive::Impl {
         return nullptr;
     }
 
-    Handle createKey(HKEY parent, const std::wstring& name, const std::string& what) {
+    // Opens or makes a key; disposition (when given) says which.
+    Handle createKey(HKEY parent, const std::wstring& name, const std::string& what,
+                     DWORD* disposition = nullptr) {
         HKEY key = nullptr;
         LONG rc = RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  kReadWrite, nullptr, &key, nullptr);
+                                  kReadWrite, nullptr, &key, disposition);
         if (rc == ERROR_ACCESS_DENIED && keyDeleted(adoptBorrowed(parent))) rc = ERROR_KEY_DELETED;
         if (rc != ERROR_SUCCESS) fail(rc, "Cannot create the registry key " + what);
         return adopt(key);
     }
 
     static Handle adoptBorrowed(HKEY key) { return Handle(key, [](void*) {}); }
+
+    // Opens or makes a child of an open key; spelled gets its name as stored.
+    Handle createChild(const Handle& parent, const std::string& parentPath,
+                       const std::string& name, std::string& spelled) {
+        DWORD disposition = 0;
+        Handle h = createKey(hkey(parent), widen(name), joinPath(parentPath, name), &disposition);
+        spelled = disposition == REG_OPENED_EXISTING_KEY ? storedName(h) : name;
+        if (spelled.empty()) spelled = name;
+        return h;
+    }
 
     void checkWrite(const std::string& what) {
         if (readDepth > 0 && depth == 0)
@@ -399,6 +458,14 @@ struct Hive::Impl {
         for (const auto& segment : splitPath(relative)) {
             const std::string parentPath = path == "\\" ? "" : path;
             std::string spelled;
+            if (depth > 0 && insideNewKey(parentPath) && !isPending(widen(segment))) {
+                // Inside a key this Transaction builds nothing is pending or deleted: one call
+                // opens the child or makes it (an import of many sessions saves a round trip
+                // to the registry per key).
+                at = createChild(at, parentPath, segment, spelled);
+                path = joinPath(parentPath, spelled);
+                continue;
+            }
             Handle next = openChild(at, path, segment, spelled);
             if (!next) {
                 checkWrite("the registry key " + joinPath(parentPath, segment));
@@ -730,6 +797,14 @@ void Hive::flush() {
     RegFlushKey(hkey(impl_->root));
 }
 
+void Hive::setCacheLimit(size_t /*kib*/) {
+    // The registry keeps its own pages; there is nothing of ours to size.
+}
+
+uint64_t outsideChangeCount(Hive& hive) {
+    return hive.impl().changeCount();
+}
+
 bool Hive::keyExists(std::string_view path) {
     return RegKey::open(shared_from_this(), path).has_value();
 }
@@ -981,6 +1056,34 @@ std::vector<RegKey::SubkeyValues> RegKey::subkeysWithValues(
         out.push_back(std::move(entry));
     }
     return out;
+}
+
+void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
+                          const std::function<void(std::string_view name,
+                                                   std::span<const RegValueView* const> values)>&
+                              visit) const {
+    checkVisitedNames(wanted.size());
+    std::vector<std::wstring> wideNames;
+    for (const auto& w : wanted) wideNames.push_back(widen(w));
+    // Each subkey's wanted values are asked for by name, not listed: a session has many more.
+    std::array<std::vector<uint8_t>, kMostVisitedNames> data;
+    std::array<RegValueView, kMostVisitedNames> views;
+    std::array<const RegValueView*, kMostVisitedNames> present{};
+    for (const auto& name : subkeyNames()) {
+        auto child = openSubkey(name);
+        if (!child) continue;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            StoredValue v = readStored(hkey(child->handle_), wideNames[i]);
+            if (!v.exists) {
+                present[i] = nullptr;
+                continue;
+            }
+            data[i] = fromStored(v.type, v.data.data(), v.data.size());
+            views[i] = {v.type, {reinterpret_cast<const char*>(data[i].data()), data[i].size()}};
+            present[i] = &views[i];
+        }
+        visit(name, std::span<const RegValueView* const>(present.data(), wanted.size()));
+    }
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/timezones/ClockTimeZone.h"
 #include "platform/timezones/TimeZoneInformation.h"
 
 TEST(TimeZoneDisplayName, OffsetIsMinusTheBiasInHoursAndMinutes) {
@@ -22,4 +25,19 @@ TEST(TimeZoneDisplayName, OffsetIsMinusTheBiasInHoursAndMinutes) {
         zone.setStandardName(c.name);
         EXPECT_EQ(zel::TimeZoneDisplayName(zone), c.expected);
     }
+}
+
+TEST(ClockTimeZone, NamesTheZoneByItsIdAndUtcAsTheZoneListsDo) {
+    struct Case {
+        const char* id;
+        int offset;  // -1: a zone with daylight saving time
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Etc/UTC", 0, "UTC"},   {"UTC", 0, "UTC"},
+        {"GMT", 0, "UTC"},       {"", 0, "UTC"},
+        {"", -1, ""},            {"Europe/Berlin", -1, "Europe/Berlin"},
+        {"Asia/Kolkata", 330, "Asia/Kolkata"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zel::ClockZoneName(c.id, c.offset), c.name) << c.id;
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of the subcommands that write a text to standard output or to a file:
+// [-o|--output FILE] [--help|-h] [other options] [--] NAME... . Options may stand anywhere before
+// "--"; everything after "--" is a name.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+namespace zel::cli {
+
+struct OutputArgs {
+    std::vector<std::string> names;
+    std::string file;       // empty when no -o was given
+    bool haveFile = false;  // -o was given
+    bool help = false;      // --help or -h: the caller prints its usage and stops
+    std::string error;      // non-empty: the line is wrong, and this says why
+};
+
+// Reads args. extraOption is asked about every other argument that starts with '-' and returns
+// true when it took it; without it (or when it returns false) the option is unknown.
+OutputArgs parseOutputArgs(const Args& args,
+                           const std::function<bool(const std::string&)>& extraOption = {});
+
+}  // namespace zel::cli

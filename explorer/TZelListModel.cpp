@@ -1,0 +1,305 @@
+// A version may hold a hundred thousand sessions: the model keeps the catalog's rows as they were
+// read (UTF-8) and makes a QString only for a cell that a view paints, instead of five item
+// objects and a node object per session.
+#include "explorer/TZelListModel.h"
+
+#include <algorithm>
+
+#include "explorer/TZelShellNode.h"
+
+namespace zel {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+constexpr int kSessionPicture = 3;
+constexpr int kCurrentSessionPicture = 4;
+
+}  // namespace
+
+TZelListModel::TZelListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TZelListModel::~TZelListModel() = default;
+
+int TZelListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+int TZelListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max<int>(1, static_cast<int>(headers.size()));
+}
+
+QVariant TZelListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count()) return {};
+    const int col = index.column();
+    if (sessions_) {
+        const SessionSummaryRow& r = (*sessions_)[order_[static_cast<size_t>(index.row())]];
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                switch (col) {
+                    case 0: return qs(r.name);
+                    case 1: return qs(r.address);
+                    case 2: return qs(r.port);
+                    case 3: return qs(r.server);
+                    case 4: return qs(r.comment);
+                    default: return QString();
+                }
+            case Qt::DecorationRole: {
+                const int image = r.isDefault ? kCurrentSessionPicture : kSessionPicture;
+                if (col == 0 && image < icons.size()) return icons[image];
+                return {};
+            }
+            default:
+                return {};
+        }
+    }
+    const TZelListItem& it = *items_[static_cast<size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            if (col == 0) return it.caption;
+            return col - 1 < it.subItems.size() ? it.subItems[col - 1] : QString();
+        case Qt::DecorationRole:
+            if (col == 0 && it.imageIndex >= 0 && it.imageIndex < icons.size())
+                return icons[it.imageIndex];
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TZelListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < headers.size())
+        return headers[section];
+    return {};
+}
+
+Qt::ItemFlags TZelListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.column() == 0) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TZelListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || index.column() != 0) return false;
+    if (onCommit) onCommit(index.row(), value.toString());
+    return true;
+}
+
+void TZelListModel::clearRows() {
+    items_.clear();
+    handles_.clear();
+    sessions_.reset();
+    nodeOf_ = nullptr;
+    order_.clear();
+    rowOf_.clear();
+}
+
+void TZelListModel::setSessionRows(std::shared_ptr<TSessionRows> rows, NodeOf nodeOf) {
+    clearRows();
+    sessions_ = std::move(rows);
+    if (!sessions_) return;
+    nodeOf_ = std::move(nodeOf);
+    order_.resize(sessions_->size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    rebuildRowOf();
+}
+
+void TZelListModel::appendItem(std::unique_ptr<TZelListItem> item) {
+    items_.push_back(std::move(item));
+}
+
+void TZelListModel::insertItem(int row, std::unique_ptr<TZelListItem> item) {
+    beginInsertRows({}, row, row);
+    items_.insert(items_.begin() + row, std::move(item));
+    endInsertRows();
+}
+
+void TZelListModel::rowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TZelListModel::allRowsChanged() {
+    if (count() > 0) emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1));
+}
+
+void TZelListModel::headersChanged() {
+    beginResetModel();
+    endResetModel();
+}
+
+int TZelListModel::count() const {
+    return sessions_ ? static_cast<int>(order_.size()) : static_cast<int>(items_.size());
+}
+
+void TZelListModel::refill(TZelListItem& h) const {
+    const SessionSummaryRow& r = (*sessions_)[static_cast<size_t>(h.source)];
+    h.caption = qs(r.name);
+    h.imageIndex = r.isDefault ? kCurrentSessionPicture : kSessionPicture;
+    h.subItems = QStringList{qs(r.address), qs(r.port), qs(r.server), qs(r.comment)};
+    h.data = nodeOf_ ? nodeOf_(static_cast<uint32_t>(h.source)) : nullptr;
+}
+
+TZelListItem* TZelListModel::handleOf(uint32_t index) {
+    auto& slot = handles_[index];
+    if (!slot) {
+        slot = std::make_unique<TZelListItem>();
+        slot->source = static_cast<int>(index);
+    }
+    refill(*slot);
+    return slot.get();
+}
+
+TZelListItem* TZelListModel::item(int row) {
+    if (row < 0 || row >= count()) return nullptr;
+    if (sessions_) return handleOf(order_[static_cast<size_t>(row)]);
+    return items_[static_cast<size_t>(row)].get();
+}
+
+int TZelListModel::rowOf(const TZelListItem* item) const {
+    if (!item) return -1;
+    if (sessions_) {
+        if (item->source < 0 || static_cast<size_t>(item->source) >= rowOf_.size()) return -1;
+        auto it = handles_.find(static_cast<uint32_t>(item->source));
+        if (it == handles_.end() || it->second.get() != item) return -1;
+        return static_cast<int>(rowOf_[static_cast<size_t>(item->source)]);
+    }
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == item) return static_cast<int>(i);
+    return -1;
+}
+
+TZelListItem* TZelListModel::findCaption(const QString& caption) {
+    if (sessions_) {
+        const std::string wanted = utf8(caption);
+        for (size_t i = 0; i < sessions_->size(); ++i)
+            if ((*sessions_)[i].name == wanted) return handleOf(static_cast<uint32_t>(i));
+        return nullptr;
+    }
+    for (const auto& r : items_)
+        if (r->caption == caption) return r.get();
+    return nullptr;
+}
+
+QString TZelListModel::caption(int row) const {
+    if (row < 0 || row >= count()) return {};
+    if (sessions_) return qs((*sessions_)[order_[static_cast<size_t>(row)]].name);
+    return items_[static_cast<size_t>(row)]->caption;
+}
+
+void TZelListModel::setCaption(TZelListItem* item, const QString& caption) {
+    if (!item) return;
+    item->caption = caption;
+    if (sessions_ && item->source >= 0) {
+        (*sessions_)[static_cast<size_t>(item->source)].name = utf8(caption);
+        refill(*item);
+    }
+}
+
+void TZelListModel::setSubItems(TZelListItem* item, const QStringList& subItems) {
+    if (!item) return;
+    item->subItems = subItems;
+    if (sessions_ && item->source >= 0) {
+        SessionSummaryRow& r = (*sessions_)[static_cast<size_t>(item->source)];
+        std::string* fields[4] = {&r.address, &r.port, &r.server, &r.comment};
+        for (int i = 0; i < 4; ++i) *fields[i] = i < subItems.size() ? utf8(subItems[i]) : "";
+        refill(*item);
+    }
+}
+
+void TZelListModel::setImageIndex(TZelListItem* item, int imageIndex) {
+    if (!item) return;
+    item->imageIndex = imageIndex;
+    if (sessions_ && item->source >= 0) {
+        (*sessions_)[static_cast<size_t>(item->source)].isDefault =
+            imageIndex == kCurrentSessionPicture;
+        refill(*item);
+    }
+}
+
+void TZelListModel::setAllImageIndexes(int imageIndex) {
+    if (sessions_) {
+        for (auto& r : *sessions_) r.isDefault = imageIndex == kCurrentSessionPicture;
+        for (auto& [index, handle] : handles_) refill(*handle);
+    } else {
+        for (auto& it : items_) it->imageIndex = imageIndex;
+    }
+    allRowsChanged();
+}
+
+int TZelListModel::compareNames(std::string_view a, std::string_view b) {
+    // ASCII names (nearly all) compare here; others as QString compares them.
+    const size_t n = std::min(a.size(), b.size());
+    bool ascii = true;
+    for (unsigned char c : a) ascii = ascii && c < 0x80;
+    for (unsigned char c : b) ascii = ascii && c < 0x80;
+    if (!ascii) {
+        const QString qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
+        const QString qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+        if (int c = qa.compare(qb, Qt::CaseInsensitive)) return c;
+        return qa < qb ? -1 : (qb < qa ? 1 : 0);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool TZelListModel::lessCaption(const QString& a, const QString& b) {
+    int c = a.compare(b, Qt::CaseInsensitive);
+    if (c != 0) return c < 0;
+    return a < b;
+}
+
+void TZelListModel::rebuildRowOf() {
+    rowOf_.resize(order_.size());
+    for (size_t row = 0; row < order_.size(); ++row) rowOf_[order_[row]] = static_cast<uint32_t>(row);
+}
+
+void TZelListModel::sortRows(bool notify) {
+    if (notify) emit layoutAboutToBeChanged();
+    const QModelIndexList before = notify ? persistentIndexList() : QModelIndexList();
+    if (sessions_) {
+        std::vector<uint32_t> held;
+        for (const auto& idx : before) held.push_back(order_[static_cast<size_t>(idx.row())]);
+        const TSessionRows& rows = *sessions_;
+        std::stable_sort(order_.begin(), order_.end(), [&rows](uint32_t x, uint32_t y) {
+            return compareNames(rows[x].name, rows[y].name) < 0;
+        });
+        rebuildRowOf();
+        if (notify) {
+            QModelIndexList after;
+            for (qsizetype i = 0; i < before.size(); ++i)
+                after << index(static_cast<int>(rowOf_[held[static_cast<size_t>(i)]]),
+                               before[i].column());
+            changePersistentIndexList(before, after);
+        }
+    } else {
+        std::vector<TZelListItem*> held;
+        for (const auto& idx : before) held.push_back(items_[static_cast<size_t>(idx.row())].get());
+        std::stable_sort(items_.begin(), items_.end(), [](const auto& x, const auto& y) {
+            return lessCaption(x->caption, y->caption);
+        });
+        if (notify) {
+            QModelIndexList after;
+            for (qsizetype i = 0; i < before.size(); ++i)
+                after << index(rowOf(held[static_cast<size_t>(i)]), before[i].column());
+            changePersistentIndexList(before, after);
+        }
+    }
+    if (notify) emit layoutChanged();
+}
+
+}  // namespace zel
