@@ -21,6 +21,12 @@ std::string utf8(const QString& s) {
 
 constexpr int kSessionPicture = 3;
 constexpr int kCurrentSessionPicture = 4;
+constexpr uint32_t kNoRow = UINT32_MAX;
+
+bool sameColumns(const SessionSummaryRow& a, const SessionSummaryRow& b) {
+    return a.isDefault == b.isDefault && a.address == b.address && a.port == b.port &&
+           a.server == b.server && a.comment == b.comment;
+}
 
 }  // namespace
 
@@ -108,8 +114,10 @@ void TZelListModel::setSessionRows(std::shared_ptr<TSessionRows> rows, NodeOf no
     sessions_ = std::move(rows);
     if (!sessions_) return;
     nodeOf_ = std::move(nodeOf);
-    order_.resize(sessions_->size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    order_.clear();
+    order_.reserve(sessions_->size());
+    for (size_t i = 0; i < sessions_->size(); ++i)
+        if ((*sessions_)[i].name != kGoneName) order_.push_back(static_cast<uint32_t>(i));
     rebuildRowOf();
 }
 
@@ -170,7 +178,8 @@ int TZelListModel::rowOf(const TZelListItem* item) const {
         if (item->source < 0 || static_cast<size_t>(item->source) >= rowOf_.size()) return -1;
         auto it = handles_.find(static_cast<uint32_t>(item->source));
         if (it == handles_.end() || it->second.get() != item) return -1;
-        return static_cast<int>(rowOf_[static_cast<size_t>(item->source)]);
+        const uint32_t row = rowOf_[static_cast<size_t>(item->source)];
+        return row == kNoRow ? -1 : static_cast<int>(row);
     }
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i].get() == item) return static_cast<int>(i);
@@ -180,6 +189,7 @@ int TZelListModel::rowOf(const TZelListItem* item) const {
 TZelListItem* TZelListModel::findCaption(const QString& caption) {
     if (sessions_) {
         const std::string wanted = utf8(caption);
+        if (wanted == kGoneName) return nullptr;
         for (size_t i = 0; i < sessions_->size(); ++i)
             if ((*sessions_)[i].name == wanted) return handleOf(static_cast<uint32_t>(i));
         return nullptr;
@@ -187,6 +197,16 @@ TZelListItem* TZelListModel::findCaption(const QString& caption) {
     for (const auto& r : items_)
         if (r->caption == caption) return r.get();
     return nullptr;
+}
+
+const SessionSummaryRow* TZelListModel::sessionAt(int row) const {
+    if (!sessions_ || row < 0 || row >= count()) return nullptr;
+    return &(*sessions_)[order_[static_cast<size_t>(row)]];
+}
+
+int TZelListModel::snapshotIndexAt(int row) const {
+    if (!sessions_ || row < 0 || row >= count()) return -1;
+    return static_cast<int>(order_[static_cast<size_t>(row)]);
 }
 
 QString TZelListModel::caption(int row) const {
@@ -264,7 +284,7 @@ bool TZelListModel::lessCaption(const QString& a, const QString& b) {
 }
 
 void TZelListModel::rebuildRowOf() {
-    rowOf_.resize(order_.size());
+    rowOf_.assign(sessions_ ? sessions_->size() : 0, kNoRow);
     for (size_t row = 0; row < order_.size(); ++row) rowOf_[order_[row]] = static_cast<uint32_t>(row);
 }
 
@@ -300,6 +320,86 @@ void TZelListModel::sortRows(bool notify) {
         }
     }
     if (notify) emit layoutChanged();
+}
+
+bool TZelListModel::applySessionRows(TSessionRows fresh) {
+    if (!sessions_) return false;
+    TSessionRows& rows = *sessions_;
+    std::unordered_map<std::string_view, uint32_t> live;  // name -> snapshot index
+    live.reserve(order_.size());
+    for (uint32_t idx : order_) live.emplace(rows[idx].name, idx);
+    std::unordered_map<std::string_view, size_t> wanted;
+    wanted.reserve(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) wanted.emplace(fresh[i].name, i);
+
+    std::vector<int> goneRows;  // list rows, ascending
+    for (size_t row = 0; row < order_.size(); ++row)
+        if (!wanted.count(rows[order_[row]].name)) goneRows.push_back(static_cast<int>(row));
+    std::vector<size_t> added;  // indexes into fresh
+    std::vector<std::pair<uint32_t, size_t>> changed;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        auto it = live.find(fresh[i].name);
+        if (it == live.end())
+            added.push_back(i);
+        else if (!sameColumns(rows[it->second], fresh[i]))
+            changed.emplace_back(it->second, i);
+    }
+    if (goneRows.empty() && added.empty() && changed.empty()) return false;
+    live.clear();
+    wanted.clear();
+
+    auto update = [&](uint32_t idx, const SessionSummaryRow& from) {
+        SessionSummaryRow& r = rows[idx];
+        r.isDefault = from.isDefault;
+        r.address = from.address;
+        r.port = from.port;
+        r.server = from.server;
+        r.comment = from.comment;
+        if (auto h = handles_.find(idx); h != handles_.end()) refill(*h->second);
+    };
+    // A gone session's item stays (callers may still hold it); it has no row any more.
+    auto bury = [&](uint32_t idx) { rows[idx].name = kGoneName; };
+
+    if (goneRows.size() + added.size() > kApplyLimit) {
+        beginResetModel();
+        for (int row : goneRows) bury(order_[static_cast<size_t>(row)]);
+        for (auto [idx, from] : changed) update(idx, fresh[from]);
+        for (size_t i : added) rows.push_back(std::move(fresh[i]));
+        order_.clear();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name != kGoneName) order_.push_back(static_cast<uint32_t>(i));
+        std::stable_sort(order_.begin(), order_.end(), [&rows](uint32_t x, uint32_t y) {
+            return compareNames(rows[x].name, rows[y].name) < 0;
+        });
+        rebuildRowOf();
+        endResetModel();
+        return true;
+    }
+    for (auto it = goneRows.rbegin(); it != goneRows.rend(); ++it) {
+        beginRemoveRows({}, *it, *it);
+        const uint32_t idx = order_[static_cast<size_t>(*it)];
+        order_.erase(order_.begin() + *it);
+        bury(idx);
+        rebuildRowOf();
+        endRemoveRows();
+    }
+    for (auto [idx, from] : changed) {
+        update(idx, fresh[from]);
+        rowChanged(static_cast<int>(rowOf_[idx]));
+    }
+    for (size_t i : added) {
+        const auto at = std::lower_bound(order_.begin(), order_.end(), fresh[i].name,
+                                         [&rows](uint32_t idx, const std::string& name) {
+                                             return compareNames(rows[idx].name, name) < 0;
+                                         }) -
+                        order_.begin();
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
+        rows.push_back(std::move(fresh[i]));
+        order_.insert(order_.begin() + at, static_cast<uint32_t>(rows.size() - 1));
+        rebuildRowOf();
+        endInsertRows();
+    }
+    return true;
 }
 
 }  // namespace zel

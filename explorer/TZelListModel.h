@@ -17,6 +17,9 @@
 // - Changes through the list (caption, picture, the four columns) are written into the snapshot,
 //   so that the version shows them again from its cache.
 // - The current-session mark is the row's isDefault flag: picture 4, else picture 3.
+// - A snapshot row named kGoneName (a single backslash, which no key can be called: it separates
+//   the names of a path) is a session that has gone since the snapshot was read: it keeps its
+//   index, so that items and node objects of the others stay valid, and never has a list row.
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QStringList>
@@ -78,6 +81,18 @@ class TZelListModel : public QAbstractTableModel {
 
     bool holdsSessions() const { return sessions_ != nullptr; }
     const std::shared_ptr<TSessionRows>& sessionRows() const { return sessions_; }
+    // The session at a row and its snapshot index (nullptr / -1 for the list's own items).
+    const SessionSummaryRow* sessionAt(int row) const;
+    int snapshotIndexAt(int row) const;
+    // Brings the session rows up to date with a new read of the same version (another program
+    // changed it): rows of sessions gone are removed, new sessions are inserted at their sorted
+    // place, changed columns and current marks are updated, each with row signals, so that
+    // persistent indexes (selection, current row, an open editor) stay on their sessions.
+    // Beyond kApplyLimit added and removed rows the model is reset instead. Returns whether
+    // anything changed.
+    bool applySessionRows(TSessionRows fresh);
+    static constexpr size_t kApplyLimit = 256;
+    static constexpr std::string_view kGoneName = "\\";
     int count() const;
     TZelListItem* item(int row);
     int rowOf(const TZelListItem* item) const;

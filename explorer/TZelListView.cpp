@@ -1,5 +1,6 @@
-// Two views over one model (TZelListModel): a tree view for the report style and a list view
-// for the icon styles. Both ask the model only for the rows they show.
+// Two views over one model (TZelListModel) through the filter (TZelListFilter): a tree view for
+// the report style and a list view for the icon styles. Both ask only for the rows they show.
+// Rows in this class's interface are the rows shown (the filter's); the model's rows stay inside.
 #include "explorer/TZelListView.h"
 
 #include <QAbstractTableModel>
@@ -16,6 +17,8 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "explorer/TZelListFilter.h"
+
 namespace zel {
 
 namespace {
@@ -31,10 +34,18 @@ class CaptionDelegate : public QStyledItemDelegate {
             edit->setObjectName(QStringLiteral("lvMainCaptionEdit"));
             edit->installEventFilter(list_);
             edit->setProperty("zelRow", index.row());
+            list_->setEditingIndex(index);
             edit->setProperty("zelCommitted", false);
             list_->setEditor(edit);
         }
         return w;
+    }
+    // Only once, when the editor opens: rows change under an open editor (another program
+    // changed the session's columns, the current mark moved), and what the user typed stays.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (editor->property("zelFilled").toBool()) return;
+        editor->setProperty("zelFilled", true);
+        QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -85,13 +96,16 @@ class GuardedView : public View {
 
 TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
     model_ = new TZelListModel(this);
-    model_->onCommit = [this](int row, const QString& text) { commitEdit(row, text); };
+    filter_ = new TZelListFilter(model_, this);
+    model_->onCommit = [this](int row, const QString& text) {
+        commitEdit(filter_->shownRow(row), text);
+    };
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
     report_ = new GuardedView<QTreeView>(this);
     report_->setObjectName(QStringLiteral("lvMainReport"));
-    report_->setModel(model_);
+    report_->setModel(filter_);
     report_->setRootIsDecorated(false);
     report_->setUniformRowHeights(true);
     report_->setItemsExpandable(false);
@@ -102,7 +116,7 @@ TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
 
     icons_ = new GuardedView<QListView>(this);
     icons_->setObjectName(QStringLiteral("lvMainIcons"));
-    icons_->setModel(model_);
+    icons_->setModel(filter_);
     icons_->setSelectionModel(report_->selectionModel());
     icons_->setMovement(QListView::Static);
     icons_->setResizeMode(QListView::Adjust);
@@ -137,12 +151,12 @@ TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
         pendingIndex_ = QPersistentModelIndex();
         // Only while the clicked item is still the one selected.
         if (!index.isValid() || isEditing() || selected() != item(index.row())) return;
-        currentView()->edit(model_->index(index.row(), 0));
+        currentView()->edit(filter_->index(index.row(), 0));
     });
 }
 
 void TZelListView::scheduleEdit(int row) {
-    pendingIndex_ = QPersistentModelIndex(model_->index(row, 0));
+    pendingIndex_ = QPersistentModelIndex(filter_->index(row, 0));
     pendingEdit_->start(QApplication::doubleClickInterval());
 }
 
@@ -155,7 +169,10 @@ bool TZelListView::hasScheduledEdit() const {
     return pendingEdit_->isActive();
 }
 
-TZelListView::~TZelListView() = default;
+TZelListView::~TZelListView() {
+    // The views let go of the filter before the model behind it goes.
+    delete filter_;
+}
 
 void TZelListView::setImages(const QList<QIcon>& icons) {
     model_->icons = icons;
@@ -287,7 +304,7 @@ void TZelListView::setSubItems(TZelListItem* item, const QStringList& subItems) 
     if (!item) return;
     model_->setSubItems(item, subItems);
     if (!updating_) {
-        int row = indexOf(item);
+        int row = model_->rowOf(item);
         if (row >= 0) model_->rowChanged(row);
     }
 }
@@ -296,7 +313,7 @@ void TZelListView::setCaption(TZelListItem* item, const QString& caption) {
     if (!item) return;
     model_->setCaption(item, caption);
     if (updating_) return;
-    int row = indexOf(item);
+    int row = model_->rowOf(item);
     if (row >= 0) model_->rowChanged(row);
     if (sortByCaption_) model_->sortRows(true);
 }
@@ -305,7 +322,7 @@ void TZelListView::setImageIndex(TZelListItem* item, int imageIndex) {
     if (!item || item->imageIndex == imageIndex) return;
     model_->setImageIndex(item, imageIndex);
     if (updating_) return;
-    int row = indexOf(item);
+    int row = model_->rowOf(item);
     if (row >= 0) model_->rowChanged(row);
 }
 
@@ -314,19 +331,82 @@ void TZelListView::setAllImageIndexes(int imageIndex) {
 }
 
 int TZelListView::count() const {
+    return filter_->rowCount();
+}
+
+int TZelListView::totalCount() const {
     return model_->count();
 }
 
 TZelListItem* TZelListView::item(int row) const {
-    return model_->item(row);
+    return model_->item(filter_->sourceRow(row));
 }
 
 QString TZelListView::caption(int row) const {
-    return model_->caption(row);
+    return model_->caption(filter_->sourceRow(row));
 }
 
 int TZelListView::indexOf(const TZelListItem* item) const {
-    return model_->rowOf(item);
+    return filter_->shownRow(model_->rowOf(item));
+}
+
+void TZelListView::setFilterText(const QString& text) {
+    filter_->setText(text);
+}
+
+QString TZelListView::filterText() const {
+    return filter_->text();
+}
+
+bool TZelListView::filtering() const {
+    return filter_->active();
+}
+
+void TZelListView::keepShown(TZelListItem* item) {
+    if (item && item->source >= 0) filter_->keepShown(item->source);
+}
+
+QAbstractItemModel* TZelListView::shownModel() const {
+    return filter_;
+}
+
+bool TZelListView::applySessionRows(TSessionRows fresh) {
+    if (!model_->holdsSessions()) return false;
+    // The selected session and the first row shown, found again by name should the model be
+    // reset (many changes at once); row signals keep them by themselves.
+    QAbstractItemView* view = currentView();
+    const TZelListItem* sel = selected();
+    const QString selectedName = sel ? sel->caption : QString();
+    const QPersistentModelIndex top(view->indexAt(QPoint(1, 1)));
+    const QString topName = top.isValid() ? caption(top.row()) : QString();
+    if (!model_->applySessionRows(std::move(fresh))) return false;
+    if (!selectedName.isEmpty() && !selected())
+        if (TZelListItem* again = findCaption(selectedName); again && indexOf(again) >= 0)
+            setSelected(again);
+    QModelIndex topNow = top;
+    if (!topNow.isValid() && !topName.isEmpty())
+        if (TZelListItem* t = findCaption(topName); t && indexOf(t) >= 0)
+            topNow = filter_->index(indexOf(t), 0);
+    // Rows inserted or removed above keep the same sessions in sight.
+    if (topNow.isValid() && view->indexAt(QPoint(1, 1)) != topNow)
+        view->scrollTo(topNow, QAbstractItemView::PositionAtTop);
+    if (!autoColumns_.empty()) fitAutoColumns();
+    return true;
+}
+
+void TZelListView::setEditingIndex(const QModelIndex& index) {
+    editingIndex_ = QPersistentModelIndex(index);
+}
+
+TZelListItem* TZelListView::editedItem() const {
+    return isEditing() && editingIndex_.isValid() ? item(editingIndex_.row()) : nullptr;
+}
+
+void TZelListView::cancelEditing() {
+    if (!editor_) return;
+    // As Escape in the editor: closed without committing (onEdited still runs).
+    QWidget* editor = editor_;
+    emit currentView()->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 TZelListItem* TZelListView::findCaption(const QString& caption) const {
@@ -354,7 +434,7 @@ void TZelListView::setSelected(TZelListItem* item) {
     int row = indexOf(item);
     if (row < 0) return;
     selectionModel()->setCurrentIndex(
-        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        filter_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TZelListView::clearSelection() {
@@ -363,13 +443,13 @@ void TZelListView::clearSelection() {
 
 void TZelListView::makeVisible(TZelListItem* item) {
     int row = indexOf(item);
-    if (row >= 0) currentView()->scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+    if (row >= 0) currentView()->scrollTo(filter_->index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
 void TZelListView::setFocused(TZelListItem* item) {
     int row = indexOf(item);
     if (row >= 0)
-        selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(filter_->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 TZelListItem* TZelListView::focused() const {
@@ -450,7 +530,7 @@ void TZelListView::editCaption(TZelListItem* item) {
     QAbstractItemView* v = currentView();
     v->setFocus();
     setSelected(item);
-    v->edit(model_->index(row, 0));
+    v->edit(filter_->index(row, 0));
 }
 
 bool TZelListView::isEditing() const {
@@ -462,6 +542,8 @@ bool TZelListView::editAllowed(int row) {
     if (!it) return false;
     bool allow = false;
     if (onEditing) onEditing(it, allow);
+    // A name typed that the filter does not find leaves the row in sight.
+    if (allow) keepShown(it);
     return allow;
 }
 

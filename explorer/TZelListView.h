@@ -29,6 +29,7 @@
 
 #include "explorer/TZelListModel.h"
 
+class QAbstractItemModel;
 class QAbstractItemView;
 class QListView;
 class QStackedLayout;
@@ -76,12 +77,30 @@ class TZelListView : public QWidget {
     void setImageIndex(TZelListItem* item, int imageIndex);
     // Gives every item the same picture.
     void setAllImageIndexes(int imageIndex);
+    // Rows are those shown: with a filter text (setFilterText) only the sessions it finds (see
+    // TZelListFilter). totalCount() counts every row of the model.
     int count() const;
+    int totalCount() const;
     TZelListItem* item(int row) const;
     // The caption of a row (makes no item).
     QString caption(int row) const;
     int indexOf(const TZelListItem* item) const;
+    // Any row of the model, shown or not (indexOf() is -1 for a hidden one).
     TZelListItem* findCaption(const QString& caption) const;
+
+    // The filter over the sessions: "" shows all. filtering(): a text is set and sessions are
+    // listed. keepShown: the item stays shown whatever the text, until the text or the rows
+    // change (a session the user is about to name).
+    void setFilterText(const QString& text);
+    QString filterText() const;
+    bool filtering() const;
+    void keepShown(TZelListItem* item);
+    // The model the views show (rows as count() and item() count them).
+    QAbstractItemModel* shownModel() const;
+    // Brings the shown sessions up to date with a new read of the same version (another program
+    // changed it; TZelListModel::applySessionRows), keeping the selection, the sessions in sight,
+    // the filter and an open editor. Returns whether anything changed.
+    bool applySessionRows(TSessionRows fresh);
 
     // Selection.
     TZelListItem* selected() const;
@@ -101,6 +120,11 @@ class TZelListView : public QWidget {
 
     void editCaption(TZelListItem* item);
     bool isEditing() const;
+    // The item whose caption is being edited (nullptr when none), and ending that edit as
+    // Escape does.
+    TZelListItem* editedItem() const;
+    void cancelEditing();
+    void setEditingIndex(const QModelIndex& index);
 
     QAbstractItemView* currentView() const;
     QTreeView* reportView() const { return report_; }
@@ -139,6 +163,7 @@ class TZelListView : public QWidget {
     void fitSmallIconGrid();
     std::vector<int> widths_;
     TZelListModel* model_;
+    class TZelListFilter* filter_;
     QTreeView* report_;
     QListView* icons_;
     QStackedLayout* stack_;
@@ -147,6 +172,7 @@ class TZelListView : public QWidget {
     int updating_ = 0;
     std::vector<int> autoColumns_;
     QPointer<QWidget> editor_;
+    QPersistentModelIndex editingIndex_;
     QTimer* pendingEdit_ = nullptr;
     QPersistentModelIndex pendingIndex_;
 };

@@ -165,6 +165,11 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
         text = oldName;
         return;
     }
+    if (!reg::RegKey::open(hive, reg::joinPath(sessionsPath, oldName.toStdString()))) {
+        reportGone(oldName.toStdString());  // another program deleted it meanwhile
+        text = oldName;
+        return;
+    }
     reg::RegKey::create(hive, sessionsPath);
     {
         reg::Hive::Transaction t(*hive);
@@ -176,6 +181,13 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
         t.commit();
     }
     text = name;
+}
+
+void TZelNodeSession::reportGone(const std::string& name) {
+    uiServices().messageBox("ZEL Session Manager",
+                            "Session Naming Error:\r\nSession \"" + name +
+                                "\" no longer exists. Another program has deleted it.",
+                            MsgIcon::error, MsgButtons::ok);
 }
 
 void TZelNodeSession::openItem(QObject*, TZelListItem* item) {

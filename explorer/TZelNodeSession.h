@@ -45,6 +45,9 @@ class TZelNodeSession : public TZelShellNode {
     static std::string mailBody(const std::string& product, const std::string& version,
                                 const std::string& attachmentName);
 
+    // "Session Naming Error": the session is gone (another program deleted it).
+    static void reportGone(const std::string& name);
+
     // Drops a typed "/", "\" or a character of code 128 and above.
     static void filterNameKey(QChar& key);
 

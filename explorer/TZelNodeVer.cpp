@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <filesystem>
 
 #include "explorer/TZelListView.h"
@@ -129,6 +130,30 @@ TZelShellNode* TZelNodeVer::sessionNode(uint32_t index) {
     node->summary->server = QString::fromStdString(row.server);
     node->summary->comment = QString::fromStdString(row.comment);
     return node;
+}
+
+void TZelNodeVer::takeOutsideChanges() {
+    if (!sessions || !listView->holdsSessions()) return;
+    TSessionRows fresh = listSessions(reg::Hive::current(), productKeyOf(treeNode, explorer),
+                                      versionKeyOf(treeNode, explorer));
+    std::string gone;
+    if (TZelListItem* edited = listView->editedItem()) {
+        const std::string name = edited->caption.toStdString();
+        if (std::none_of(fresh.begin(), fresh.end(), [&](const SessionSummaryRow& r) {
+                return SameSessionName(r.name, name);
+            })) {
+            gone = name;
+            listView->cancelEditing();
+        }
+    }
+    listView->applySessionRows(std::move(fresh));
+    if (!gone.empty()) TZelNodeSession::reportGone(gone);
+}
+
+void TZelNodeVer::forgetSessions() {
+    sessions.reset();
+    sessionNodes_.clear();
+    children.reset();
 }
 
 void TZelNodeVer::startDrag() {

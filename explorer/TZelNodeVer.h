@@ -72,6 +72,13 @@ class TZelNodeVer : public TZelShellNode {
     // The node object of snapshot row `index`, made on first use and brought up to date with
     // the row (caption, picture, summary) on every call.
     TZelShellNode* sessionNode(uint32_t index);
+    // Another program changed the registry while the list shows this version: the list takes
+    // the sessions as they are stored now, in place. A rename in progress of a session that is
+    // gone ends first, and a message says so.
+    void takeOutsideChanges();
+    // Drops the snapshot and the session objects: the next selection reads the sessions again.
+    // Only for a version whose sessions are not shown.
+    void forgetSessions();
 
   private:
     std::unordered_map<uint32_t, TZelShellNode*> sessionNodes_;

@@ -44,6 +44,7 @@ void refreshExplorer(TfrmZelExplorer* e) {
 void startRename(TZelListView* list, const QString& caption) {
     TZelListItem* item = list->findCaption(caption);
     if (!item) return;
+    list->keepShown(item);  // whatever the filter, the user sees what is being named
     list->clearSelection();
     list->setSelected(item);
     list->makeVisible(item);
@@ -98,12 +99,14 @@ void TZelNodeSession::newSession(TfrmZelExplorer* e) {
 
     refreshExplorer(e);
     TZelListView* list = e->lvMain;
-    if (list->count() == 1) {
+    if (list->totalCount() == 1) {
         // The first session of a version becomes its default.
-        TZelListItem* only = list->item(0);
-        list->clearSelection();
-        list->setSelected(only);
-        if (auto* s = dynamic_cast<TZelNodeSession*>(only->data)) s->setDefaultSession();
+        if (TZelListItem* only = list->findCaption(QString::fromStdString(name))) {
+            list->keepShown(only);
+            list->clearSelection();
+            list->setSelected(only);
+            if (auto* s = dynamic_cast<TZelNodeSession*>(only->data)) s->setDefaultSession();
+        }
     }
     startRename(list, QString::fromStdString(name));
 }

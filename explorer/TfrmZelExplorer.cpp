@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TExplorerLayout.h"
+#include "explorer/TOutsideChangeWatch.h"
 #include "explorer/TToolBarOptions.h"
 #include "explorer/TZelNodeApp.h"
 #include "explorer/TZelNodeProduct.h"
@@ -74,6 +76,7 @@ TfrmZelExplorer::TfrmZelExplorer(const TSessionLocator& locator, const TZelNodeC
         tvMain->setRootIsDecorated(false);
     }
     lvMain->setSortByCaption(true);
+    changeWatch_->markSeen();  // what the window shows now is the state seen
 }
 
 TfrmZelExplorer::~TfrmZelExplorer() {
@@ -83,6 +86,7 @@ TfrmZelExplorer::~TfrmZelExplorer() {
 void TfrmZelExplorer::releaseNodes() {
     if (released_) return;
     released_ = true;
+    changeWatch_->stop();
     // The views point at the node objects: silence them, then drop nodes and objects.
     tvMain->disconnect(this);
     tvMain->onChanging = nullptr;
@@ -312,6 +316,11 @@ bool TfrmZelExplorer::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == pnlTvContainer && event->type() == QEvent::Resize) {
         postMessage(WM_FIT_TITLE);
+    } else if (watched == txtFilter && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        txtFilter->clear();
+        lvMain->currentView()->setFocus(Qt::OtherFocusReason);
+        return true;
     }
     return TZelCtxForm::eventFilter(watched, event);
 }

@@ -34,6 +34,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QMimeData;
@@ -46,6 +47,7 @@ class QWidget;
 namespace zel {
 
 class TMailClientCheck;
+class TOutsideChangeWatch;
 class TZelTreeView;
 class TZelShellNode;
 struct TZelNodeClass;
@@ -107,6 +109,14 @@ class TfrmZelExplorer : public TZelCtxForm {
     TZelSplitter* splMain = nullptr;
     QWidget* pnlMain = nullptr;
     TZelListView* lvMain = nullptr;
+    // The filter box above the list ("Filter sessions"): typing shows only the sessions of the
+    // selected version that contain the text in a shown column (TZelListView::setFilterText).
+    // Ctrl+F (actFind) focuses it; Escape in it clears it and gives the keyboard to the list.
+    // It is off while the list shows no sessions, and keeps its text across versions. While it
+    // filters, the status bar's lblSessionCount says "N of M sessions".
+    QLineEdit* txtFilter = nullptr;
+    QAction* actFind = nullptr;
+    QLabel* lblSessionCount = nullptr;
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuFile = nullptr;
     QAction* mnuFileEmail = nullptr;
@@ -160,6 +170,13 @@ class TfrmZelExplorer : public TZelCtxForm {
     // Posts one of the two window messages (handled after the current event).
     void postMessage(int message);
 
+    // Changes by other programs (TOutsideChangeWatch: on a timer and when the registry file
+    // changes): nothing is read while the hive's change count stays. When it moved, the shown
+    // version's list takes the stored sessions in place (TZelNodeVer::takeOutsideChanges) and
+    // every other version reads its sessions again when it is next selected. Runs the check now
+    // and returns whether something changed.
+    bool checkOutsideChanges();
+
   public slots:
     // Event handlers.
     void tbbUpClick();
@@ -178,6 +195,8 @@ class TfrmZelExplorer : public TZelCtxForm {
     void lvMainDblClick();
     // F1: the help file at the window's help context.
     void showHelp();
+    void txtFilterChange(const QString& text);
+    void actFindExecute();
 
     // Session commands of the menus and buttons: New and Paste act on the selected version, the
     // others on the list's selected session (nothing without one; "Email To" beeps).
@@ -205,6 +224,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     void buildToolbar();
     void buildPanes();
     void buildStatusBar();
+    // The filter box's state and the status bar's count after the shown rows changed.
+    void updateSessionCount();
+    void takeOutsideChanges();
     void loadNodeImages();
     void layOut();
     void setViewStyle(int style);
@@ -241,6 +263,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     bool closing_ = false;
     bool released_ = false;
     TMailClientCheck* mailCheck_ = nullptr;
+    TOutsideChangeWatch* changeWatch_ = nullptr;
     bool painted_ = false;
     QTreeWidgetItem* pendingFill_ = nullptr;
     bool sessionCommandsOn_ = false;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -19,6 +20,7 @@
 
 #include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
+#include "explorer/TOutsideChangeWatch.h"
 #include "explorer/TZelShellNode.h"
 #include "explorer/TZelSplitter.h"
 #include "explorer/TZelTreeView.h"
@@ -73,6 +75,8 @@ void TfrmZelExplorer::FormCreate() {
     mailCheck_ = &TMailClientCheck::program();
     connect(mailCheck_, &TMailClientCheck::answered, this, &TfrmZelExplorer::applyMailAnswer);
     mailCheck_->askOnce();
+    changeWatch_ = new TOutsideChangeWatch(this);
+    changeWatch_->onChanged = [this] { takeOutsideChanges(); };
     dragLoop = [](QWidget* source, QMimeData* data) {
         auto* drag = new QDrag(source);
         drag->setMimeData(data);
@@ -320,9 +324,29 @@ void TfrmZelExplorer::buildPanes() {
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     auto* m = new QVBoxLayout(pnlMain);
     m->setContentsMargins(0, 0, 0, 0);
+    m->setSpacing(2);
+    txtFilter = new QLineEdit(pnlMain);
+    txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    txtFilter->setPlaceholderText(QStringLiteral("Filter sessions"));
+    txtFilter->setClearButtonEnabled(true);
+    txtFilter->setEnabled(false);
+    txtFilter->installEventFilter(this);
+    m->addWidget(txtFilter);
     lvMain = new TZelListView(pnlMain);
     lvMain->setObjectName(QStringLiteral("lvMain"));
     m->addWidget(lvMain);
+    connect(txtFilter, &QLineEdit::textChanged, this, &TfrmZelExplorer::txtFilterChange);
+    actFind = makeAction(this, "actFind", QStringLiteral("Find"), QKeySequence::Find);
+    actFind->setShortcutContext(Qt::WindowShortcut);
+    addAction(actFind);
+    connect(actFind, &QAction::triggered, this, &TfrmZelExplorer::actFindExecute);
+    // The shown count follows every change of the shown rows.
+    QAbstractItemModel* shown = lvMain->shownModel();
+    auto count = [this] { updateSessionCount(); };
+    connect(shown, &QAbstractItemModel::modelReset, this, count);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, count);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, count);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, count);
 
     tvMain->onChanging = [this](QTreeWidgetItem* node, bool& allow) {
         tvMainChanging(node, allow);
@@ -353,6 +377,9 @@ void TfrmZelExplorer::buildStatusBar() {
     stbMain = new QStatusBar(this);
     stbMain->setObjectName(QStringLiteral("stbMain"));
     stbMain->setSizeGripEnabled(false);
+    lblSessionCount = new QLabel(stbMain);
+    lblSessionCount->setObjectName(QStringLiteral("lblSessionCount"));
+    stbMain->addPermanentWidget(lblSessionCount);
 }
 
 void TfrmZelExplorer::loadNodeImages() {
