@@ -1,7 +1,8 @@
 #include "app/AppPaths.h"
 
 #include <filesystem>
-#include <system_error>
+
+#include "platform/process/RunProcess.h"
 
 namespace zel {
 
@@ -25,9 +26,8 @@ struct ProgramPaths {
 ProgramPaths& program() {
     static ProgramPaths p = [] {
         ProgramPaths paths;
-        std::error_code ec;
-        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (!ec) paths.set(exe.string());
+        const std::string exe = platform::currentProgramFile();
+        if (!exe.empty()) paths.set(exe);
         return paths;
     }();
     return p;

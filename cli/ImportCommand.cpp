@@ -134,8 +134,7 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         }
         std::optional<ScratchFolder> scratch;  // outlives the hive opened in it
         std::shared_ptr<reg::Hive> hive;
-        std::error_code ec;
-        if (dryRun && !std::filesystem::exists(registry, ec)) {
+        if (dryRun && !reg::Hive::locationExists(registry)) {
             hive = reg::Hive::open(scratch.emplace().path() + "/empty.db");
         } else {
             hive = reg::Hive::open(registry);

@@ -31,5 +31,7 @@ if command -v clang++ >/dev/null; then
   done
 fi
 
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+# The Windows build of the core and zelsession.exe, tested under Wine (scripts/test-windows.sh).
+ZEL_BUILD_DIR=$build "$root/scripts/test-windows.sh"

@@ -1,5 +1,6 @@
-// A thin memory of the hive's outside-change count: the count itself is SQLite's, so the check
-// needs no table of our own and no write by the programs that change the file.
+// A thin memory of the hive's outside-change count: the count itself is the store's own (SQLite's
+// data version, the registry's change notification), so the check needs no table of our own and
+// no write by the programs that change the registry.
 #include "store/TStoreChangeCheck.h"
 #include "platform/registry/OutsideChanges.h"
 

@@ -6,7 +6,9 @@
 // - changedSinceLastLook(): true when another connection to the hive's file (another program,
 //   or another Hive on the same file) committed a change since the previous call or since
 //   construction; false otherwise. Changes made through the same Hive are not reported: their
-//   maker shows them itself. A false answer costs no read of the registry's keys.
+//   maker shows them itself (on the Windows registry, which does not say who made a change, they
+//   may be: see platform/registry/OutsideChanges.h). A false answer costs no read of the
+//   registry's keys.
 // - The hive is shared, and lives as long as this object. Registry errors raise
 //   reg::RegistryError.
 #include <cstdint>

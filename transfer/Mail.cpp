@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/UiServices.h"
-#include "platform/mapi/XdgMailBackend.h"
+#include "platform/mapi/SimpleMapi.h"
 
 namespace zel {
 
@@ -52,7 +52,7 @@ struct MailState {
 
     IMapiBackend& backend() {
         if (installed) return *installed;
-        if (!defaultBackend) defaultBackend = std::make_unique<platform::XdgMailBackend>();
+        if (!defaultBackend) defaultBackend = makeSystemMailBackend();
         return *defaultBackend;
     }
 };

@@ -7,7 +7,13 @@
 // - Paths are UTF-8 text. Nothing here follows a symbolic link except where a function says so.
 // - Failures raise FileError with a message for people that names the path (never file data).
 // - "Private" means: only the user who runs the program can read or write it (POSIX 0600 for a
-//   file, 0700 for a folder).
+//   file, 0700 for a folder; Win32 a protected access list that grants the owner alone every
+//   right).
+// - Win32: paths may use "\" or "/"; the temporary file of replaceFile is hidden and renamed with
+//   MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); a replacement that is still
+//   writing keeps its temporary file open without sharing, which is how removeStaleReplaceFiles
+//   leaves it alone. FileAccess::shared gives the new file the access list of the file it
+//   replaces, or for a new file the entries it inherits from its folder.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,7 +54,7 @@ void removeStaleReplaceFiles(const std::string& path);
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
                    std::string& reason);
 
-// The system's folder for temporary files ($TMPDIR when it is set, else /tmp on POSIX); the empty
+// The system's folder for temporary files ($TMPDIR when it is set, else /tmp on POSIX; GetTempPathW on Win32); the empty
 // text when that is not a folder.
 std::string systemTempFolder();
 
@@ -76,5 +82,12 @@ bool makePrivate(const std::string& path);
 
 // The value of an environment variable; the empty text when it is not set.
 std::string environmentVariable(const char* name);
+// Sets an environment variable of this process (and of the programs it starts); the empty text
+// removes it.
+void setEnvironmentVariable(const char* name, const std::string& value);
+
+// True when this process's standard error is a terminal a person watches (POSIX: a tty; Win32: a
+// console), false when it goes to a file or a pipe.
+bool standardErrorIsTerminal();
 
 }  // namespace zel::platform

@@ -3,6 +3,7 @@
 // rename in save() keeps the other sections intact when the disk fills or the process dies.
 #include "platform/ini/IniFile.h"
 
+#include "platform/fs/FileSystem.h"
 #include "platform/text/AsciiText.h"
 
 #include <cerrno>
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace zel {
 
@@ -185,25 +184,10 @@ std::string IniFile::text() const {
 
 bool IniFile::save() const {
     if (path_.empty()) return false;
-    std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
     try {
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            if (!out) return false;
-            out << text();
-            out.flush();
-            if (!out) {
-                std::remove(tmp.c_str());
-                return false;
-            }
-        }
-        if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-            std::remove(tmp.c_str());
-            return false;
-        }
+        platform::replaceFile(path_, text(), platform::FileAccess::shared);
         return true;
     } catch (...) {
-        std::remove(tmp.c_str());
         return false;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Our own Simple MAPI shapes: the records and numbers that the mail layer exchanges with a mail
-// system, and the interface of a mail system backend (Linux: xdg-email / xdg-mime; a Windows
-// build would wrap MAPI32.DLL and the registry).
+// system, and the interface of a mail system backend (Linux: xdg-email / xdg-mime; Windows:
+// MAPI32.DLL and the registry).
 //
 // Contract
 // - Results: 0 success, 1 cancelled by the user (also what a missing library or function gives),
@@ -12,6 +12,8 @@
 //   std::runtime_error when the change is refused.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,5 +112,10 @@ class IMapiBackend {
     // "MAPIFreeBuffer", "MAPIAddress", "MAPIResolveName") and fills that member of table.
     virtual void lookup(const std::string& name, MapiFunctionTable& table) = 0;
 };
+
+// The mail system of the machine this program runs on: POSIX, xdg-email and xdg-mime
+// (platform::XdgMailBackend); Win32, the Software\Clients\Mail keys of HKEY_LOCAL_MACHINE and
+// MAPI32.DLL.
+std::unique_ptr<IMapiBackend> makeSystemMailBackend();
 
 }  // namespace zel::mapi

@@ -2,6 +2,7 @@
 // with the same unit the Windows status record uses.
 #include "platform/memory/MemoryStatus.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -60,15 +61,21 @@ TMemoryStatus ParseMemInfo(std::string_view text) {
         if (!target || target->has_value()) continue;
         *target = lineBytes(line.substr(colon + 1));
     }
+    const uint64_t availPhys =
+        available ? *available
+                  : saturatingAdd(saturatingAdd(memFree.value_or(0), buffers.value_or(0)),
+                                  cached.value_or(0));
+    return MemoryStatusOf(total.value_or(0), availPhys, swapTotal.value_or(0),
+                          swapFree.value_or(0));
+}
+
+TMemoryStatus MemoryStatusOf(uint64_t totalPhys, uint64_t availPhys, uint64_t totalPageFile,
+                             uint64_t availPageFile) {
     TMemoryStatus s;
-    s.totalPhys = total.value_or(0);
-    s.availPhys = available ? *available
-                            : saturatingAdd(saturatingAdd(memFree.value_or(0), buffers.value_or(0)),
-                                            cached.value_or(0));
-    if (s.availPhys > s.totalPhys) s.availPhys = s.totalPhys;
-    s.totalPageFile = swapTotal.value_or(0);
-    s.availPageFile = swapFree.value_or(0);
-    if (s.availPageFile > s.totalPageFile) s.availPageFile = s.totalPageFile;
+    s.totalPhys = totalPhys;
+    s.availPhys = std::min(availPhys, totalPhys);
+    s.totalPageFile = totalPageFile;
+    s.availPageFile = std::min(availPageFile, totalPageFile);
     if (s.totalPhys > 0) {
         const long double used = static_cast<long double>(s.totalPhys - s.availPhys);
         s.memoryLoad = static_cast<uint32_t>(used * 100 / s.totalPhys + 0.5L);
@@ -82,10 +89,6 @@ TMemoryStatus ReadMemoryStatus(const std::string& memInfoPath) {
     std::ostringstream text;
     text << in.rdbuf();
     return ParseMemInfo(text.str());
-}
-
-TMemoryStatus ReadMemoryStatus() {
-    return ReadMemoryStatus("/proc/meminfo");
 }
 
 }  // namespace zel::platform

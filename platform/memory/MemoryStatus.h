@@ -5,6 +5,9 @@
 // Contract
 // - Byte counts are 64-bit: a machine with 4 GB or more is counted in full.
 // - ReadMemoryStatus never raises: a status that cannot be read gives every figure 0.
+// - ReadMemoryStatus() has one backend per system: posix/ parses /proc/meminfo as below; win32/
+//   asks GlobalMemoryStatusEx (the page file there is the commit limit, physical memory included,
+//   as Windows counts it).
 // - ParseMemInfo takes the text of /proc/meminfo ("Name:   value kB" lines). MemTotal, SwapTotal
 //   and SwapFree give the totals and the free page file; MemAvailable the available physical
 //   memory (a kernel without it: MemFree + Buffers + Cached). Lines it does not know, or cannot
@@ -27,7 +30,10 @@ struct TMemoryStatus {
 };
 
 TMemoryStatus ParseMemInfo(std::string_view text);
-// The status of this machine (Linux: /proc/meminfo).
+// A status from the four byte counts, each available figure capped at its total, with the load.
+TMemoryStatus MemoryStatusOf(uint64_t totalPhys, uint64_t availPhys, uint64_t totalPageFile,
+                             uint64_t availPageFile);
+// The status of this machine (Linux: /proc/meminfo; Windows: GlobalMemoryStatusEx).
 TMemoryStatus ReadMemoryStatus();
 // The same from another file in the /proc/meminfo format (tests, other roots).
 TMemoryStatus ReadMemoryStatus(const std::string& memInfoPath);

@@ -3,9 +3,12 @@
 //
 // Contract
 // - The program is found on PATH when it holds no "/" (posix_spawnp), else taken as a path.
+//   Win32: when it holds no "\", "/" or ":" it is searched (SearchPathW, ".exe" added) and
+//   started with CreateProcessW under its full path.
 // - Every argument reaches the program as one argv entry exactly as given: quotes, ";", "$(...)"
-//   or blanks in it are plain characters, since no shell ever sees them.
-// - Standard input is /dev/null; standard output is captured when asked (else it goes to
+//   or blanks in it are plain characters, since no shell ever sees them. Win32: the command line
+//   is quoted by the rules of the C runtime's argument splitter.
+// - Standard input is /dev/null (NUL); standard output is captured when asked (else it goes to
 //   /dev/null); standard error stays the caller's.
 // - The call waits for the program to end. It never raises: a program that cannot be started
 //   gives started == false.
@@ -22,6 +25,10 @@ struct ProcessResult {
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          bool captureOutput = false);
+
+// The full path of the program file this process runs (/proc/self/exe; GetModuleFileNameW);
+// empty when the system cannot tell.
+std::string currentProgramFile();
 
 // The full path of a program found on PATH (or the path itself when it holds a "/" and is an
 // executable file); empty when there is none.

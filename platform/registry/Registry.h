@@ -1,56 +1,90 @@
 #pragma once
-// The registry hive of the current user (HKEY_CURRENT_USER), kept in one SQLite file.
+// The registry hive of the current user (HKEY_CURRENT_USER). Two backends, picked by CMake:
+// - posix/: the Linux stand-in, one SQLite file ("the hive file" below);
+// - win32/: the real registry of Windows (or Wine), through RegCreateKeyExW, RegSetValueExW,
+//   RegEnumKeyExW, RegDeleteTreeW and RegRenameKey.
 //
-// Contract
-// - Paths are backslash-separated and relative to HKEY_CURRENT_USER; a leading "\" is optional
+// Contract (both backends unless a backend is named)
+// - A hive is opened on a location: POSIX, the hive file; Win32, "HKEY_CURRENT_USER" or
+//   "HKEY_CURRENT_USER\Some\Key" (that key serves as the root, so tests can keep a private
+//   tree). Any other Win32 location raises RegistryError badHive.
+// - Paths are backslash-separated and relative to the hive's root; a leading "\" is optional
 //   ("\Software\Veltrane Systems Inc.\QMV" and "Software\Veltrane Systems Inc.\QMV" name the same
 //   key). Empty path segments (doubled or trailing "\") are ignored. The empty path is the root.
 // - Key and value names keep the spelling they were created with and compare without regard to
-//   case (ASCII letters and the Latin-1 range of UTF-8 fold). Text is UTF-8 throughout.
+//   case (ASCII letters and the Latin-1 range of UTF-8 fold; namesEqual() says which names are
+//   one). Win32: Windows folds every letter of Unicode, so two names beyond Latin-1 that differ
+//   only in case are one key there, and so are names that are not well-formed UTF-8 once their
+//   well-formed letters fold alike. Text is UTF-8 throughout.
 // - Subkeys enumerate sorted without regard to case, as Windows orders them (by the upper-cased
-//   name); values enumerate in creation order, and overwriting a value keeps its place.
+//   name). Values: POSIX, in creation order, and overwriting a value keeps its place; Win32, in
+//   the registry's own order (creation order on Windows, sorted by name under Wine), and an
+//   overwritten value keeps the spelling it was created with; value(name) gives the name as the
+//   caller spelled it.
 // - Value data is kept as raw bytes with its type number, byte for byte as written:
 //   - REG_SZ and REG_EXPAND_SZ hold the UTF-8 text without its terminating zero. The text may hold
 //     zero characters of its own (a ".reg" import keeps "abc\0def" given as hex(1) data whole);
 //     RegValue::text() reads up to the first of them, as a client reading the string does, while
-//     exports and backups carry the whole data. A backend over a store that keeps UTF-16 writes
-//     the whole UTF-8 data converted, zeros included, plus one terminating zero, and reads back
-//     all of it less exactly one terminating zero.
+//     exports and backups carry the whole data.
 //   - REG_MULTI_SZ holds UTF-8 text with all its zero characters (normally the strings each
 //     followed by a zero, then one more zero; an import may leave off the final zero, as the
 //     registry editor does).
 //   - REG_DWORD holds 4 bytes little-endian; any other type is opaque bytes.
+//   Win32: the three string types are stored as UTF-16, as client applications read them: the
+//   whole UTF-8 data converted, zeros included, plus one terminating zero for REG_SZ and
+//   REG_EXPAND_SZ; reading gives all of it back less exactly that one terminating zero.
+//   REG_MULTI_SZ is converted as it is (an empty one is stored as one zero and reads back so). A byte that is not well-formed UTF-8 is stored as the unpaired
+//   surrogate U+DC80..U+DCFF and read back as the same byte, so every name and string round-trips
+//   byte for byte. A string another program stored with an unpaired surrogate of another range
+//   reads as U+FFFD.
 // - A missing key: RegKey::open gives std::nullopt; reading through a missing key is not possible.
 //   A missing value: RegKey::value gives std::nullopt. Nothing else is "missing".
 // - Errors raise RegistryError: a file that is not a hive or is corrupt, a hive locked by another
-//   process past the busy timeout, a write to a key that was deleted meanwhile, a disk error.
-//   The message names the file (for file-level failures) or the key and value.
+//   process past the busy timeout, a write to a key that was deleted meanwhile, a disk error,
+//   a key the user may not open for writing (Win32). The message names the file (for file-level
+//   failures) or the key and value.
 // - Ownership: a Hive is shared (std::shared_ptr) by every RegKey opened on it and lives as long
-//   as the last of them. RegKey is a cheap value (hive pointer + key id + path); copying it does
-//   not open anything. A RegKey whose key is deleted behaves as an empty key for reading and
-//   raises RegistryError on writing.
-// - Every multi-step change (deleteTree, copyTree, moveKey, and whatever a caller wraps in a
-//   Transaction) is one SQLite transaction: after a crash it is either whole or absent. Two
+//   as the last of them. RegKey is a cheap value (hive pointer + key id + path; Win32: an open
+//   key handle shared by its copies and closed with the last). A RegKey whose key is deleted
+//   behaves as an empty key for reading and raises RegistryError keyDeleted on writing, also when
+//   a new key of the same name was created since.
+// - What is atomic:
+//   POSIX: every multi-step change (deleteTree, copyTree, moveKey, and whatever a caller wraps in
+//   a Transaction) is one SQLite transaction: after a crash it is either whole or absent. Two
 //   processes may use one file at once (WAL mode, busy timeout).
-// - Reads never wait for a writer. A ReadTransaction (a deferred SQLite transaction) sees one
-//   committed state of the file, the one at its first read, for as long as it is open: changes
-//   another process commits meanwhile are not seen until it ends, and it takes no write lock, so
-//   it neither waits for a writer nor makes one wait. Reads outside any transaction each see the
-//   latest committed state. A write inside a ReadTransaction (a Transaction or a single change)
-//   raises instead of waiting: read snapshots are for reading only.
+//   Win32: the registry has no transaction across keys, so a change is ordered instead. Each
+//   single value write, value delete and key rename is atomic. A key that a Transaction (or
+//   copyTree, moveKey) creates is built under a hidden pending name beside its final place
+//   ("{zel-pending ...}", never listed by subkeyNames) and renamed to its final name when the
+//   outermost Transaction commits: readers and a crash see no new session or the complete one.
+//   A key that a Transaction deletes is renamed to a hidden name and removed at commit. A
+//   Transaction that ends without commit removes its pending keys, puts deleted keys back and
+//   undoes its value changes to existing keys in reverse order. Pending keys are listed in the
+//   key "Software\ZEL Session Manager\Pending Keys" of HKEY_CURRENT_USER while they exist; those
+//   of a process that died are put right the next time a hive is opened (new ones removed,
+//   deleted ones put back). Value changes
+//   to keys that already existed are made in place, in the caller's order: a process killed
+//   half-way leaves the values written so far.
+// - Reads never wait for a writer. POSIX: a ReadTransaction (a deferred SQLite transaction) sees
+//   one committed state of the file, the one at its first read, for as long as it is open:
+//   changes another process commits meanwhile are not seen until it ends, and it takes no write
+//   lock. Win32: a ReadTransaction takes no snapshot; each read sees the registry as it is. Reads
+//   outside any transaction each see the latest committed state. A write inside a
+//   ReadTransaction (a Transaction or a single change) raises instead of waiting: read snapshots
+//   are for reading only.
 // - Ordinary writes are committed at once; flush() additionally forces them to disk
 //   (RegFlushKey).
-// - Files: a new hive file is created with mode 0600; an existing one, and its -wal and -shm
-//   files, lose every right of group and others when opened. A symbolic link is followed to the
-//   file it names. A file the user may read but not write opens read-only (readOnly()): every
+// - Files (POSIX): a new hive file is created with mode 0600; an existing one, and its -wal and
+//   -shm files, lose every right of group and others when opened. A symbolic link is followed to
+//   the file it names. A file the user may read but not write opens read-only (readOnly()): every
 //   read works, every change raises RegistryError accessDenied. A file that is not a hive of this
 //   program (another program's database, any other file) is refused before anything in it is
 //   changed.
-// - Locks: SQLite's file locks are taken as open-file-description locks (Linux F_OFD_SETLK), which
-//   belong to SQLite's own descriptor of each file. Another open and close of registry.db, -wal or
-//   -shm anywhere in this process (a file dialog reading the file's first bytes) cannot drop them,
-//   as it would drop the process-wide POSIX record locks SQLite takes by default. Other processes
-//   see them as ordinary POSIX locks.
+// - Locks (POSIX): SQLite's file locks are taken as open-file-description locks (Linux
+//   F_OFD_SETLK), which belong to SQLite's own descriptor of each file. Another open and close of
+//   registry.db, -wal or -shm anywhere in this process (a file dialog reading the file's first
+//   bytes) cannot drop them, as it would drop the process-wide POSIX record locks SQLite takes by
+//   default. Other processes see them as ordinary POSIX locks.
 
 #include <cstdint>
 #include <memory>
@@ -136,9 +170,13 @@ class Hive : public std::enable_shared_from_this<Hive> {
     // RegistryError naming the file when it is not a hive, is corrupt, or stays locked.
     // busyTimeoutMs: how long a write waits for another process's lock before it raises.
     static std::shared_ptr<Hive> open(const std::string& file, int busyTimeoutMs = 5000);
-    // $ZEL_REGISTRY, else $XDG_CONFIG_HOME/zel/registry.db, else ~/.config/zel/registry.db.
-    // Raises RegistryError (fileNotFound) when none of the three variables is set.
+    // $ZEL_REGISTRY, else (POSIX) $XDG_CONFIG_HOME/zel/registry.db, else
+    // ~/.config/zel/registry.db; (Win32) "HKEY_CURRENT_USER". Raises RegistryError
+    // (fileNotFound) on POSIX when none of the three variables is set.
     static std::string defaultPath();
+    // Whether a hive exists at location (POSIX: the file; Win32: the key), so that a command that
+    // only reads can leave a missing one uncreated.
+    static bool locationExists(const std::string& location);
     // The program-wide hive on defaultPath(), opened on first use. Tests may replace it.
     static std::shared_ptr<Hive> current();
     static void setCurrent(std::shared_ptr<Hive> hive);
@@ -150,6 +188,9 @@ class Hive : public std::enable_shared_from_this<Hive> {
     const std::string& fileName() const;
     // True when the file was opened for reading only (the user may not write it).
     bool readOnly() const;
+    // True for the Win32 backend: value order, the spelling an overwritten value keeps and the
+    // comparison of names that are not well-formed UTF-8 are then the system's (see above).
+    bool isWindowsRegistry() const;
     // Forces everything committed so far to disk.
     void flush();
     // How much memory (KiB) the store may keep for pages of the file from now on; the default
@@ -205,6 +246,12 @@ class Hive : public std::enable_shared_from_this<Hive> {
 
   private:
     explicit Hive(std::unique_ptr<Impl> impl);
+    // What the transaction objects ask of the backend; beginTransaction gives the new depth.
+    int beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction() noexcept;
+    void beginRead();
+    void endRead() noexcept;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -268,10 +315,13 @@ class RegKey {
     void flush() const { hive_->flush(); }
 
   private:
-    RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path);
+    friend class Hive;
+    RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path,
+           std::shared_ptr<void> handle = {});
     std::shared_ptr<Hive> hive_;
     int64_t id_ = 0;
     std::string path_;
+    std::shared_ptr<void> handle_;  // Win32: the open key; unused on POSIX
 };
 
 // Joins two paths with exactly one "\" between them.

@@ -77,7 +77,11 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-std::string utf16ToUtf8(std::u16string_view units) {
+namespace {
+
+// The two conversions with one rule for what does not convert: U+FFFD, or (escape) the
+// surrogate U+DC80..U+DCFF that stands for a stray byte.
+std::string fromUtf16(std::u16string_view units, bool escape) {
     std::string out;
     out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i) {
@@ -86,6 +90,9 @@ std::string utf16ToUtf8(std::u16string_view units) {
             units[i + 1] < 0xE000) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
+        } else if (escape && u >= 0xDC80 && u <= 0xDCFF) {
+            out.push_back(static_cast<char>(u - 0xDC00));
+            continue;
         } else if (u >= 0xD800 && u < 0xE000) {
             u = 0xFFFD;
         }
@@ -94,12 +101,13 @@ std::string utf16ToUtf8(std::u16string_view units) {
     return out;
 }
 
-std::u16string utf8ToUtf16(std::string_view s) {
+std::u16string toUtf16(std::string_view s, bool escape) {
     std::u16string units;
     units.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         uint32_t cp = 0xFFFD;
         const size_t len = decodeUtf8(s, i, cp);
+        if (len == 0 && escape) cp = 0xDC00 + static_cast<unsigned char>(s[i]);
         i += len ? len : 1;
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -110,6 +118,24 @@ std::u16string utf8ToUtf16(std::string_view s) {
         }
     }
     return units;
+}
+
+}  // namespace
+
+std::string utf16ToUtf8(std::u16string_view units) {
+    return fromUtf16(units, false);
+}
+
+std::u16string utf8ToUtf16(std::string_view s) {
+    return toUtf16(s, false);
+}
+
+std::u16string utf8ToUtf16Escaped(std::string_view s) {
+    return toUtf16(s, true);
+}
+
+std::string utf16ToUtf8Escaped(std::u16string_view units) {
+    return fromUtf16(units, true);
 }
 
 std::string windows1252ToUtf8(std::string_view bytes) {

@@ -55,6 +55,13 @@ std::string utf16ToUtf8(std::u16string_view units);
 // UTF-8 to UTF-16 code units, leniently: a malformed byte sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
 
+// The same without loss, for text that must come back byte for byte from a UTF-16 store (the
+// Windows registry): each byte that is not part of well-formed UTF-8 becomes the unpaired
+// surrogate U+DC80..U+DCFF of that byte, and utf16ToUtf8Escaped turns those back into the bytes
+// (any other unpaired surrogate becomes U+FFFD).
+std::u16string utf8ToUtf16Escaped(std::string_view text);
+std::string utf16ToUtf8Escaped(std::u16string_view units);
+
 // The text as a terminal may show it without being steered by it: every control character (C0,
 // DEL, C1), every bidirectional override or isolate and the line and paragraph separators
 // become an escape ("\r", "\n", "\t", "\e", "\x7f", "\u0085", "\u202e"), each byte that is not

@@ -2,12 +2,7 @@
 // file ends the lookup instead of reading out of bounds.
 #include "platform/versioninfo/ByteSource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace zel::ver {
@@ -45,24 +40,8 @@ bool MemoryByteSource::read(uint64_t offset, size_t length, uint8_t* out) const 
     return true;
 }
 
-FileByteSource::FileByteSource(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return;
-    }
-    fd_ = fd;
-    size_ = static_cast<uint64_t>(st.st_size);
-}
-
-FileByteSource::~FileByteSource() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool FileByteSource::read(uint64_t offset, size_t length, uint8_t* out) const {
-    if (fd_ < 0 || !contains(offset, length)) return false;
+    if (!ok() || !contains(offset, length)) return false;
     if (length == 0) return true;
     if (length <= kWindow) {
         if (offset < windowStart_ || offset + length > windowStart_ + window_.size()) {
@@ -82,17 +61,6 @@ bool FileByteSource::read(uint64_t offset, size_t length, uint8_t* out) const {
         return true;
     }
     return readDirect(offset, length, out);
-}
-
-bool FileByteSource::readDirect(uint64_t offset, size_t length, uint8_t* out) const {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;  // error, or the file shrank meanwhile
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace zel::ver

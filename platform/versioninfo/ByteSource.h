@@ -4,7 +4,7 @@
 // Contract: read() gives exactly the bytes asked for, or false when any of them lies outside
 // the source (or the file cannot be read); it never reads past the end and never throws. The
 // little-endian helpers give std::nullopt on the same condition. A FileByteSource owns its
-// descriptor and closes it on destruction (one thread at a time: it caches a window of the file);
+// open file and closes it on destruction (one thread at a time: it caches a window of the file);
 // a MemoryByteSource does not own its bytes.
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +50,7 @@ class FileByteSource final : public ByteSource {
     FileByteSource(const FileByteSource&) = delete;
     FileByteSource& operator=(const FileByteSource&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return handle_ != -1; }
     uint64_t size() const override { return size_; }
     bool read(uint64_t offset, size_t length, uint8_t* out) const override;
 
@@ -59,7 +59,8 @@ class FileByteSource final : public ByteSource {
     // Headers are read in many small pieces: they are served from one cached window of the file
     // so that a lookup costs a few system calls, not dozens.
     static constexpr size_t kWindow = 4096;
-    int fd_ = -1;
+    // The open file: a descriptor on POSIX, a HANDLE on Windows; -1 when none is open.
+    intptr_t handle_ = -1;
     uint64_t size_ = 0;
     mutable std::vector<uint8_t> window_;
     mutable uint64_t windowStart_ = 0;

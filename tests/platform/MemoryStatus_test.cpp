@@ -73,6 +73,10 @@ TEST(MemoryStatus, AFileThatCannotBeReadGivesZeros) {
     EXPECT_EQ(zel::platform::ReadMemoryStatus(dir.file("missing")), TMemoryStatus{});
     std::ofstream(dir.file("meminfo")) << "MemTotal: 8 kB\nMemAvailable: 2 kB\n";
     EXPECT_EQ(zel::platform::ReadMemoryStatus(dir.file("meminfo")).totalPhys, 8 * KiB);
-    // This machine's own status has a total.
-    EXPECT_GT(zel::platform::ReadMemoryStatus().totalPhys, 0u);
+    // This machine's own status (the system's backend) has a total and figures that fit it.
+    const TMemoryStatus own = zel::platform::ReadMemoryStatus();
+    EXPECT_GT(own.totalPhys, 0u);
+    EXPECT_LE(own.availPhys, own.totalPhys);
+    EXPECT_LE(own.availPageFile, own.totalPageFile);
+    EXPECT_LE(own.memoryLoad, 100u);
 }

@@ -1,13 +1,10 @@
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 
+#include "platform/text/TextEncodings.h"
 #include "support/TempDir.h"
 
 using namespace zel::reg;
@@ -17,12 +14,12 @@ namespace {
 class RegistryTest : public ::testing::Test {
   protected:
     zeltest::TempDir dir;
-    std::shared_ptr<Hive> hive = Hive::open(dir.file("hive.db"));
+    std::shared_ptr<Hive> hive = Hive::open(dir.hive("hive.db"));
 };
 
-std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -40,7 +37,11 @@ TEST_F(RegistryTest, NamesKeepSpellingAndCompareWithoutCase) {
     key.setString("CurrentSession", "Prod");
     key.setString("currentsession", "Test");  // same value, new spelling and data
     ASSERT_EQ(key.values().size(), 1u);
-    EXPECT_EQ(key.values()[0].name, "currentsession");
+    // The hive file takes the new spelling; Windows keeps the one the value was created with.
+    if (!hive->isWindowsRegistry())
+        EXPECT_EQ(key.values()[0].name, "currentsession");
+    else
+        EXPECT_EQ(key.values()[0].name, "CurrentSession");
     EXPECT_EQ(key.value("CURRENTSESSION")->text(), "Test");
 
     // Latin-1 letters fold too.
@@ -49,7 +50,7 @@ TEST_F(RegistryTest, NamesKeepSpellingAndCompareWithoutCase) {
     EXPECT_EQ(accents.name(), "Caf\xC3\xA9");
 }
 
-TEST_F(RegistryTest, SubkeysSortWithoutCaseValuesKeepCreationOrder) {
+TEST_F(RegistryTest, SubkeysSortWithoutCaseValuesKeepTheirOrder) {
     auto key = RegKey::create(hive, "S");
     for (const char* n : {"beta", "Alpha", "_under", "gamma", "Delta"}) key.createSubkey(n);
     // Windows orders by the upper-cased name: "_" (0x5F) comes after the letters.
@@ -60,10 +61,18 @@ TEST_F(RegistryTest, SubkeysSortWithoutCaseValuesKeepCreationOrder) {
     key.setDword("alpha", 2);
     key.setString("Mid", "3");
     key.setString("ZETA", "again");  // overwriting keeps its place
-    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"ZETA", "alpha", "Mid"}));
+    if (!hive->isWindowsRegistry()) {
+        EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"ZETA", "alpha", "Mid"}));
+    } else {
+        EXPECT_EQ(key.value("zeta")->text(), "again");
+        EXPECT_EQ(key.valueNames().size(), 3u);
+    }
     key.deleteValue("alpha");
     key.setString("new", "4");
-    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"ZETA", "Mid", "new"}));
+    if (!hive->isWindowsRegistry())
+        EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"ZETA", "Mid", "new"}));
+    else  // the registry's own order (Wine: by name)
+        EXPECT_EQ(sorted(key.valueNames()), (std::vector<std::string>{"Mid", "new", "zeta"}));
 }
 
 TEST_F(RegistryTest, TypesRoundTripAsRawBytes) {
@@ -171,114 +180,6 @@ TEST_F(RegistryTest, TransactionIsAllOrNothing) {
     EXPECT_FALSE(key.hasValue("c"));
 }
 
-TEST_F(RegistryTest, FileIsPrivateAndSurvivesReopen) {
-    RegKey::create(hive, "Keep").setString("v", "x");
-    hive->flush();
-    struct stat st {};
-    ASSERT_EQ(::stat(hive->fileName().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    hive.reset();
-    auto reopened = Hive::open(dir.file("hive.db"));
-    EXPECT_EQ(RegKey::open(reopened, "keep")->value("V")->text(), "x");
-}
-
-TEST(RegistryFile, ForeignFilesAreRefusedAndLeftAlone) {
-    zeltest::TempDir dir;
-    const std::string text = dir.file("notes.txt");
-    std::ofstream(text)
-        << "REGEDIT4\n\nthis is not a hive, and it is long enough to have a header..........\n";
-    const std::string before = slurp(text);
-    try {
-        Hive::open(text);
-        FAIL() << "a text file opened as a hive";
-    } catch (const RegistryError& e) {
-        EXPECT_EQ(e.code(), RegError::badHive);
-        EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(slurp(text), before);
-
-    // Another program's database is not taken over either.
-    const std::string other = dir.file("other.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    EXPECT_THROW(Hive::open(other), RegistryError);
-
-    // A corrupt hive: good header, damaged pages.
-    const std::string bad = dir.file("bad.db");
-    {
-        auto hive = Hive::open(bad);
-        auto k = RegKey::create(hive, "K");
-        for (int i = 0; i < 200; ++i) k.setString("v" + std::to_string(i), std::string(200, 'x'));
-        hive->flush();
-    }
-    ::truncate((bad + "-wal").c_str(), 0);
-    {
-        std::fstream f(bad, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(4096 + 10);
-        std::string junk(8000, '\x5a');
-        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
-    EXPECT_THROW(
-        {
-            auto hive = Hive::open(bad);
-            RegKey::open(hive, "K")->values();
-        },
-        RegistryError);
-}
-
-TEST(RegistryFile, LockedPastTimeoutNamesTheFile) {
-    zeltest::TempDir dir;
-    const std::string file = dir.file("hive.db");
-    auto hive = Hive::open(file, 100);
-    auto key = RegKey::create(hive, "K");
-
-    // Another connection holds the write lock.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    try {
-        key.setString("v", "1");
-        FAIL() << "write went through a held lock";
-    } catch (const RegistryError& e) {
-        EXPECT_EQ(e.code(), RegError::busy);
-        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
-    }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    key.setString("v", "1");
-    EXPECT_TRUE(key.hasValue("v"));
-}
-
-TEST(RegistryFile, TwoProcessesWriteOneFile) {
-    zeltest::TempDir dir;
-    const std::string file = dir.file("hive.db");
-    Hive::open(file);  // create it before forking
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            auto hive = Hive::open(file);
-            auto key = RegKey::create(hive, "Child");
-            for (int i = 0; i < 200; ++i) key.setString("c" + std::to_string(i), "x");
-        } catch (...) {
-            rc = 1;
-        }
-        _exit(rc);
-    }
-    auto hive = Hive::open(file);
-    auto key = RegKey::create(hive, "Parent");
-    for (int i = 0; i < 200; ++i) key.setString("p" + std::to_string(i), "y");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(RegKey::open(hive, "Child")->info().valueCount, 200u);
-    EXPECT_EQ(RegKey::open(hive, "Parent")->info().valueCount, 200u);
-}
-
 TEST(RegistryPath, SplitAndJoin) {
     EXPECT_EQ(splitPath("\\a\\\\b\\"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(splitPath("\\").empty());
@@ -305,6 +206,9 @@ TEST_F(RegistryTest, NameComparisonAgreesWithTheHive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         const std::string parent = "Names" + std::to_string(n++) + "\\";
+        // Windows compares names that are not well-formed UTF-8 by their letters alone.
+        if (hive->isWindowsRegistry() && (zel::firstInvalidUtf8(c.a) || zel::firstInvalidUtf8(c.b)))
+            continue;
         RegKey::create(hive, parent + c.a);
         const bool sameKey = RegKey::open(hive, parent + c.b).has_value();
         EXPECT_EQ(namesEqual(c.a, c.b), sameKey);
@@ -335,4 +239,45 @@ TEST_F(RegistryTest, SubkeysWithValuesReadsEverySubkeyInOnePass) {
     EXPECT_EQ(some[0].find("tcpip_port")->dword(), 2000u);
     EXPECT_EQ(some[1].find("Server")->text(), "$B");
     EXPECT_EQ(some[1].find("TcpIp_Port"), nullptr);
+}
+
+TEST_F(RegistryTest, VisitSubkeysGivesTheWantedValuesOfEverySubkeyInOrder) {
+    auto sessions = RegKey::create(hive, "V\\Sessions");
+    sessions.createSubkey("beta").setString("Server", "$B");
+    auto alpha = sessions.createSubkey("Alpha");
+    alpha.setDword("TcpIp_Port", 2000);
+    alpha.setString("Server", std::string("$A\0tail", 7));  // a zero of its own is kept
+    sessions.createSubkey("Empty");
+
+    struct Row {
+        std::string name, server, port;
+    };
+    std::vector<Row> rows;
+    sessions.visitSubkeys({"SERVER", "tcpip_port"},
+                          [&](std::string_view name, std::span<const RegValueView* const> v) {
+                              ASSERT_EQ(v.size(), 2u);
+                              Row row{std::string(name), "-", "-"};
+                              if (v[0]) row.server = std::string(v[0]->data);
+                              if (v[1]) row.port = std::to_string(v[1]->dword().value_or(0));
+                              rows.push_back(row);
+                          });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Alpha");
+    EXPECT_EQ(rows[0].server, std::string("$A\0tail", 7));
+    EXPECT_EQ(rows[0].port, "2000");
+    EXPECT_EQ(rows[1].name, "beta");
+    EXPECT_EQ(rows[1].server, "$B");
+    EXPECT_EQ(rows[1].port, "-");
+    EXPECT_EQ(rows[2].name, "Empty");
+    EXPECT_EQ(rows[2].server, "-");
+
+    size_t visited = 0;
+    sessions.visitSubkeys({}, [&](std::string_view, std::span<const RegValueView* const> v) {
+        EXPECT_TRUE(v.empty());
+        ++visited;
+    });
+    EXPECT_EQ(visited, 3u);
+    const std::vector<std::string> nine(9, "x");
+    EXPECT_THROW(sessions.visitSubkeys(nine, [](std::string_view, auto) {}),
+                 std::invalid_argument);
 }

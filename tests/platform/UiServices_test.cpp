@@ -129,6 +129,13 @@ TEST(TestProcess, TheRegistryOfEveryTestIsAPrivateTemporaryFile) {
     const char* env = std::getenv("ZEL_REGISTRY");
     ASSERT_TRUE(env);
     EXPECT_EQ(env, zeltest::TestProcess::registryFile());
+    const std::string location(env);
+    if (location.rfind("HKEY_CURRENT_USER\\", 0) == 0) {
+        // Windows: a key of the run's own below the tests' key, never the user's tree.
+        EXPECT_EQ(location.rfind("HKEY_CURRENT_USER\\Software\\ZEL Tests\\zeltest-", 0), 0u)
+            << location;
+        return;
+    }
     const std::filesystem::path file(env);
     const auto temp = std::filesystem::temp_directory_path();
     EXPECT_EQ(file.parent_path().parent_path(), temp) << env;

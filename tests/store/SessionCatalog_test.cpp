@@ -11,7 +11,7 @@ using zel::reg::RegKey;
 
 TEST(SessionCatalog, KnownProductsThreePartVersionsAndSummaryDefaults) {
     zeltest::TempDir dir;
-    auto hive = Hive::open(dir.file("registry.db"));
+    auto hive = Hive::open(dir.hive("registry.db"));
     for (auto p : {" qmv ", "SetupDesk", "Unknown", "VISTRA"})
         RegKey::create(hive, reg::joinPath(kMakerRootKey, p));
     EXPECT_EQ(listProducts(hive), (std::vector<std::string>{" qmv ", "VISTRA"}));
@@ -52,7 +52,7 @@ TEST(SessionCatalog, KnownProductsThreePartVersionsAndSummaryDefaults) {
 
 TEST(SessionCatalog, CurrentSessionIsTextOfEitherStringType) {
     zeltest::TempDir dir;
-    auto hive = Hive::open(dir.file("registry.db"));
+    auto hive = Hive::open(dir.hive("registry.db"));
     RegKey version = RegKey::create(hive, versionKeyPath("QMV", "3.1.0"));
     RegKey::create(hive, sessionKeyPath("QMV", "3.1.0", "Prod"));
     RegKey::create(hive, sessionKeyPath("QMV", "3.1.0", "Test"));

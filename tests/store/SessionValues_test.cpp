@@ -8,6 +8,7 @@
 #include "platform/registry/Registry.h"
 #include "store/RegistryRoutines.h"
 #include "store/StoreFixture.h"
+#include "support/RegistryOrder.h"
 
 using namespace zel;
 
@@ -71,10 +72,13 @@ TEST_F(SessionValuesStoreTest, NewSessionHoldsTheTableDefaultsInOrder) {
     auto key =
         reg::RegKey::open(hive, "\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\Sessions\\New");
     ASSERT_TRUE(key);
-    std::vector<reg::RegValue> stored = key->values();
+    std::vector<reg::RegValue> stored = zeltest::inComparableOrder(
+        *hive, key->values(), [](const reg::RegValue& v) { return v.name; });
     std::vector<const TSessionValue*> expected;
     for (const TSessionValue& v : SessionValues())
         if (v.newSession) expected.push_back(&v);
+    expected = zeltest::inComparableOrder(*hive, expected,
+                                          [](const TSessionValue* v) { return std::string(v->name); });
     ASSERT_EQ(stored.size(), 14u);
     ASSERT_EQ(stored.size(), expected.size());
     for (size_t i = 0; i < stored.size(); ++i) {

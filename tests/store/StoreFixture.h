@@ -13,7 +13,7 @@ namespace zeltest {
 class StoreTest : public ::testing::Test {
   protected:
     TempDir dir;
-    std::shared_ptr<zel::reg::Hive> hive = zel::reg::Hive::open(dir.file("hive.db"));
+    std::shared_ptr<zel::reg::Hive> hive = zel::reg::Hive::open(dir.hive("hive.db"));
 
     // The stored value, which must exist.
     zel::reg::RegValue stored(const std::string& key, const std::string& name) {

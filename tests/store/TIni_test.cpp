@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/StoreFixture.h"
+#include "support/RegistryOrder.h"
 
 using namespace zel;
 using zel::reg::RegKey;
@@ -215,9 +216,9 @@ TEST_F(TIniTest, WindowSettingsRoundTrip) {
     EXPECT_EQ(stored(window, "StripColorOdd").text(), std::to_string(0x00C0FFEE));
     EXPECT_EQ(stored(window, "StripColorEven").text(), std::to_string(0xE5E5E5));
     EXPECT_EQ(stored(window, "ConfirmAppOnExit").text(), "0");
-    EXPECT_EQ(RegKey::open(hive, window)->valueNames(),
-              (std::vector<std::string>{"StripLine", "GridLine", "StripColorOdd", "StripColorEven",
-                                        "ConfirmAppOnExit"}));
+    EXPECT_EQ(zeltest::inComparableOrder(*hive, RegKey::open(hive, window)->valueNames()),
+              zeltest::inComparableOrder(*hive, {"StripLine", "GridLine", "StripColorOdd",
+                                                 "StripColorEven", "ConfirmAppOnExit"}));
     TIni again(hive, ownVersion());
     EXPECT_FALSE(again.StripLine);
     EXPECT_TRUE(again.GridLine);

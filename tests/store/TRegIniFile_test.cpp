@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/StoreFixture.h"
+#include "support/RegistryOrder.h"
 
 using namespace zel;
 using zel::reg::RegError;
@@ -130,8 +131,10 @@ TEST_F(TRegIniFileTest, SectionListsValueLinesAndErasing) {
     ini.WriteString("Alpha", "a", "");
     ini.WriteString("Alpha\\DefaultACLs", "u", "G-R");
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Alpha", "beta"}));
-    EXPECT_EQ(ini.ReadSection("ALPHA"), (std::vector<std::string>{"z", "a"}));
-    EXPECT_EQ(ini.ReadSectionValues("Alpha"), (std::vector<std::string>{"z=last=one", "a="}));
+    EXPECT_EQ(zeltest::inComparableOrder(*hive, ini.ReadSection("ALPHA")),
+              zeltest::inComparableOrder(*hive, {"z", "a"}));
+    EXPECT_EQ(zeltest::inComparableOrder(*hive, ini.ReadSectionValues("Alpha")),
+              zeltest::inComparableOrder(*hive, {"z=last=one", "a="}));
     EXPECT_TRUE(ini.ValueExists("alpha", "Z"));
     ini.DeleteKey("Alpha", "z");
     ini.DeleteKey("Alpha", "missing");

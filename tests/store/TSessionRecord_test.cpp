@@ -552,7 +552,7 @@ TEST_F(SessionRecordTest, SessionNameIsTrimmedAndChecked) {
     EXPECT_THROW(readSession(ini, settings, "a\\b", {}), std::invalid_argument);
     EXPECT_THROW(readSession(ini, settings, std::string(33, 'x'), {}), std::invalid_argument);
     zeltest::TempDir other;
-    TIni foreign(reg::Hive::open(other.file("other.db")));
+    TIni foreign(reg::Hive::open(other.hive("other.db")));
     EXPECT_THROW(readSession(ini, foreign, "S1", {}), std::invalid_argument);
 }
 

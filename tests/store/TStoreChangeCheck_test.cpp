@@ -13,8 +13,18 @@ class StoreChangeCheck : public zeltest::StoreTest {};
 
 TEST_F(StoreChangeCheck, SeesEveryCommitOfAnotherConnectionOnce) {
     auto mine = hive;
-    auto other = Hive::open(dir.file("hive.db"));
+    auto other = Hive::open(dir.hive("hive.db"));
     zel::TStoreChangeCheck check(mine);
+    // The Windows registry does not say who changed it: there our own changes, and those of a
+    // transaction that is not (or never) committed, may be reported too. Outside changes are
+    // reported on both.
+    const bool exact = !mine->isWindowsRegistry();
+    auto expectQuiet = [&](const char* what) {
+        const bool changed = check.changedSinceLastLook();
+        if (exact) {
+            EXPECT_FALSE(changed) << what;
+        }
+    };
     EXPECT_FALSE(check.changedSinceLastLook()) << "nothing happened yet";
 
     RegKey::create(other, "\\Software\\A").setString("x", "1");
@@ -22,13 +32,13 @@ TEST_F(StoreChangeCheck, SeesEveryCommitOfAnotherConnectionOnce) {
     EXPECT_FALSE(check.changedSinceLastLook()) << "reported once";
 
     RegKey::create(mine, "\\Software\\B").setString("y", "2");
-    EXPECT_FALSE(check.changedSinceLastLook()) << "our own writes are not outside changes";
+    expectQuiet("our own writes are not outside changes");
 
     {
         Hive::Transaction t(*other);
         RegKey::create(other, "\\Software\\C");
         other->deleteTree("\\Software\\A");
-        EXPECT_FALSE(check.changedSinceLastLook()) << "not committed yet";
+        expectQuiet("not committed yet");
         t.commit();
     }
     EXPECT_TRUE(check.changedSinceLastLook()) << "a committed transaction";
@@ -37,11 +47,12 @@ TEST_F(StoreChangeCheck, SeesEveryCommitOfAnotherConnectionOnce) {
         Hive::Transaction t(*other);
         RegKey::create(other, "\\Software\\D");
     }
-    EXPECT_FALSE(check.changedSinceLastLook()) << "a rolled-back transaction changes nothing";
+    expectQuiet("a rolled-back transaction changes nothing");
 
     RegKey::create(other, "\\Software\\E");
     check.markSeen();
     EXPECT_FALSE(check.changedSinceLastLook()) << "taken as seen";
+    EXPECT_FALSE(check.changedSinceLastLook()) << "nothing since";
 }
 
 }  // namespace

@@ -1,22 +1,21 @@
 #include "support/TempDir.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/fs/FileSystem.h"
+
 namespace zeltest {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zeltest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
+// The registry locations of one folder (support/posix or support/win32).
+void removeScratchHives(const std::filesystem::path& folder);
+
+TempDir::TempDir() : path_(zel::platform::createPrivateTempFolder("zeltest")) {}
 
 TempDir::~TempDir() {
+    removeScratchHives(path_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
@@ -29,9 +28,10 @@ std::string readFile(const std::string& path) {
 }
 
 unsigned fileMode(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return st.st_mode & 0777;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return 0;
+    return static_cast<unsigned>(status.permissions()) & 0777;
 }
 
 }  // namespace zeltest

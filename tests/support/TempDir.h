@@ -15,6 +15,10 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     // Full path of a file name inside the folder (the file is not created).
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // A registry location that belongs to this folder, for Hive::open: the file of that name
+    // inside it (POSIX), or a key of that name below a private key of HKEY_CURRENT_USER that goes
+    // with the folder (Win32).
+    std::string hive(const std::string& name) const;
 
   private:
     std::filesystem::path path_;

@@ -1,9 +1,10 @@
 #include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
+
+#include "platform/fs/FileSystem.h"
 
 namespace zeltest {
 
@@ -14,21 +15,21 @@ std::string registry;
 // Every test starts with ZEL_REGISTRY on the run's own file, whatever the one before left.
 class RegistryGuard final : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        setenv("ZEL_REGISTRY", registry.c_str(), 1);
+        zel::platform::setEnvironmentVariable("ZEL_REGISTRY", registry);
     }
 };
 
 }  // namespace
 
 TestProcess::TestProcess() : ui_(std::make_unique<ScriptedUiServices>()) {
-    registry = dir_.file("registry.db");
-    setenv("ZEL_REGISTRY", registry.c_str(), 1);
+    registry = dir_.hive("registry.db");
+    zel::platform::setEnvironmentVariable("ZEL_REGISTRY", registry);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryGuard);
 }
 
 TestProcess::~TestProcess() {
     ui_.reset();
-    unsetenv("ZEL_REGISTRY");
+    zel::platform::setEnvironmentVariable("ZEL_REGISTRY", "");
 }
 
 std::string TestProcess::registryFile() {

@@ -27,7 +27,7 @@ std::vector<std::string> describe(const std::vector<zel::RegFileChange>& changes
 class RegFileImport : public ::testing::Test {
   protected:
     zeltest::TempDir dir;
-    std::shared_ptr<Hive> hive = Hive::open(dir.file("hive.db"));
+    std::shared_ptr<Hive> hive = Hive::open(dir.hive("hive.db"));
 
     std::string text(const std::string& value) const {
         return RegKey::open(hive, kRoot + "\\" + value.substr(0, value.rfind('|')))

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/ScriptedUiServices.h"
+#include "support/RegistryOrder.h"
 #include "support/TempDir.h"
 #include "transfer/RegistryExport.h"
 
@@ -17,7 +18,7 @@ namespace {
 class SessionRecordBlockTest : public ::testing::Test {
   protected:
     zeltest::TempDir dir;
-    std::shared_ptr<Hive> hive = Hive::open(dir.file("registry.db"));
+    std::shared_ptr<Hive> hive = Hive::open(dir.hive("registry.db"));
     zeltest::ScriptedUiServices ui;
     const std::string source = sessionKeyPath("QMV", "3.1.0", "Prod");
     const std::string target = sessionKeyPath("QMV", "3.1.0", "New Session #1");
@@ -54,8 +55,14 @@ TEST_F(SessionRecordBlockTest, PasteRecreatesTheCopiedValues) {
         auto fresh = RegKey::create(hive, target);
         ASSERT_TRUE(pasteSessionRecordBlock(fresh, block.data(), block.size()));
         std::vector<reg::RegValue> expected = k.values();
-        if (!logon) expected.erase(expected.begin() + 1);
-        auto pasted = fresh.values();
+        expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                      [&](const reg::RegValue& v) {
+                                          return !logon && v.name == "User";
+                                      }),
+                       expected.end());
+        const auto byName = [](const reg::RegValue& v) { return v.name; };
+        expected = zeltest::inComparableOrder(*hive, expected, byName);
+        auto pasted = zeltest::inComparableOrder(*hive, fresh.values(), byName);
         ASSERT_EQ(pasted.size(), expected.size());
         for (size_t i = 0; i < pasted.size(); ++i) {
             EXPECT_EQ(pasted[i].name, expected[i].name);
@@ -141,7 +148,8 @@ TEST_F(SessionRecordBlockTest, TextIsWindows1252CountedInBytes) {
     auto k = RegKey::create(hive, source);
     k.setString("Comment_Remarks", "Caf\xC3\xA9");
     k.setMultiString("Syst\xC3\xA8mes", {"\\CAF\xC3\x89", "\xD0\x96"});
-    k.setBinary("Raw", {0xC3, 0xA9});  // not text: copied as stored
+    // Names in creation order are also in name order, the order Wine lists values in.
+    k.setBinary("ZRaw", {0xC3, 0xA9});  // not text: copied as stored
     k.createSubkey("DefaultACLs").setString("Caf\xC3\xA9.Mgr", "G-RWEP");
 
     const auto block = buildSessionRecordBlock(hive, true, source);
@@ -160,9 +168,9 @@ TEST_F(SessionRecordBlockTest, TextIsWindows1252CountedInBytes) {
              u32(7),
              u32(9),
              {'\\', 'C', 'A', 'F', 0xC9, 0, '?', 0, 0, 0},
-             // "Raw" (REG_BINARY)
-             u32(3),
-             {'R', 'a', 'w', 0},
+             // "ZRaw" (REG_BINARY)
+             u32(4),
+             {'Z', 'R', 'a', 'w', 0},
              u32(3),
              u32(2),
              {0xC3, 0xA9, 0},
@@ -180,7 +188,7 @@ TEST_F(SessionRecordBlockTest, TextIsWindows1252CountedInBytes) {
     EXPECT_EQ(fresh.value("Comment_Remarks")->text(), "Caf\xC3\xA9");
     EXPECT_EQ(fresh.value("Syst\xC3\xA8mes")->data,
               (std::vector<uint8_t>{'\\', 'C', 'A', 'F', 0xC3, 0x89, 0, '?', 0, 0}));
-    EXPECT_EQ(fresh.value("Raw")->data, (std::vector<uint8_t>{0xC3, 0xA9}));
+    EXPECT_EQ(fresh.value("ZRaw")->data, (std::vector<uint8_t>{0xC3, 0xA9}));
     EXPECT_EQ(fresh.openSubkey("DefaultACLs")->value("Caf\xC3\xA9.Mgr")->text(), "G-RWEP");
 
     // What the text form of the same object writes for a character outside the code page.

@@ -16,7 +16,7 @@ namespace {
 class DataObjectTest : public ::testing::Test {
   protected:
     zeltest::TempDir dir;
-    std::shared_ptr<Hive> hive = Hive::open(dir.file("registry.db"));
+    std::shared_ptr<Hive> hive = Hive::open(dir.hive("registry.db"));
     const std::string path = sessionKeyPath("QMV", "3.1.0", "Prod");
     std::shared_ptr<TZelConfigDragDataObject> object =
         std::make_shared<TZelConfigDragDataObject>(hive);

@@ -292,4 +292,16 @@ std::string environmentVariable(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+void setEnvironmentVariable(const char* name, const std::string& value) {
+    if (value.empty()) {
+        ::unsetenv(name);
+    } else {
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace zel::platform

@@ -93,3 +93,29 @@ TEST(TextEncodings, VisibleTextShowsEveryControl) {
 }
 
 }  // namespace
+
+// The lossless pair: every byte string comes back unchanged through UTF-16 (what the Windows
+// registry stores), stray bytes travelling as U+DC80..U+DCFF.
+TEST(TextEncodings, EscapedUtf16RoundTripsEveryByteString) {
+    struct Case {
+        std::string bytes;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"plain", u"plain"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"Caf\xC3\xA9", u"Caf\u00E9"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xC3" "a", u"\xDCC3" u"a"},
+        {"\xFF\xFE", u"\xDCFF\xDCFE"},
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate is not well-formed UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zel::utf8ToUtf16Escaped(c.bytes), c.units) << zel::visibleText(c.bytes);
+        EXPECT_EQ(zel::utf16ToUtf8Escaped(c.units), c.bytes) << zel::visibleText(c.bytes);
+    }
+    // An unpaired surrogate outside the escape range reads as U+FFFD; the plain conversion turns
+    // escapes into U+FFFD too.
+    EXPECT_EQ(zel::utf16ToUtf8Escaped(u"\xD800x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(zel::utf8ToUtf16("\xC3" "a"), u"\xFFFD" u"a");
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process/RunProcess.h"
+
 #include <fstream>
 
 #include "app/VersionInfo.h"
@@ -63,8 +65,9 @@ TEST(VersionResource, OnlyTheUsEnglish1252TableIsRead) {
     EXPECT_EQ(ParseVersionBlock(BuildVersionBlock(lower))->query("InternalName"), "zelQMV");
 }
 
-TEST(VersionResource, OwnElfExecutableCarriesTheBlock) {
-    auto res = ReadVersionResource("/proc/self/exe");
+// The ELF section on Linux, the ordinary resource on Windows.
+TEST(VersionResource, OwnExecutableCarriesTheBlock) {
+    auto res = ReadVersionResource(zel::platform::currentProgramFile());
     ASSERT_TRUE(res);
     EXPECT_EQ(res->query("InternalName"), "zelSetupDesk");
     EXPECT_EQ(res->query("FileDescription"), "ZEL Session Manager");

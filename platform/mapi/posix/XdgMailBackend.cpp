@@ -263,3 +263,11 @@ MapiResult XdgMailBackend::sendMail(const MapiMessage& message) {
 }
 
 }  // namespace zel::platform
+
+namespace zel::mapi {
+
+std::unique_ptr<IMapiBackend> makeSystemMailBackend() {
+    return std::make_unique<platform::XdgMailBackend>();
+}
+
+}  // namespace zel::mapi

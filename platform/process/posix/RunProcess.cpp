@@ -45,6 +45,12 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
+std::string currentProgramFile() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
 std::string findProgram(const std::string& program) {
     if (program.empty()) return {};
     if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : "";

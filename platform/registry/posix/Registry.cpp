@@ -5,6 +5,7 @@
 // key created later under the same name.
 #include "platform/registry/Registry.h"
 #include "platform/registry/OutsideChanges.h"
+#include "platform/registry/VisitLimit.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -47,22 +48,6 @@ CREATE TABLE IF NOT EXISTS vals(
 CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
 CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);
 )sql";
-
-// Upper-cases ASCII letters and the Latin-1 letters of UTF-8 (U+00E0..U+00FE except U+00F7).
-std::string fold(std::string_view s) {
-    std::string out(s);
-    for (size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            auto d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) out[i + 1] = static_cast<char>(d - 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
 
 // SQLite's unix file layer locks the database and its -shm file with POSIX record locks
 // (F_SETLK). Those belong to the process and the file: when any code of this process closes any
@@ -251,7 +236,7 @@ struct Hive::Impl {
 
     std::optional<int64_t> child(int64_t parent, std::string_view name) {
         Stmt st(*this, "SELECT id FROM keys WHERE parent=? AND fold=?");
-        st.bind(1, parent).bind(2, fold(name));
+        st.bind(1, parent).bind(2, foldName(name));
         if (st.step()) return st.integer(0);
         return std::nullopt;
     }
@@ -274,7 +259,7 @@ struct Hive::Impl {
 
     // The child of that name, created when missing; storedName gets its spelling as stored.
     int64_t createChild(int64_t parent, std::string_view name, std::string& storedName) {
-        const std::string folded = fold(name);
+        const std::string folded = foldName(name);
         {
             Stmt st(*this, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
             st.bind(1, parent).bind(2, folded);
@@ -407,88 +392,7 @@ struct Hive::Impl {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Path helpers
-
-std::vector<std::string> splitPath(std::string_view path) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) out.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
-std::string joinPath(std::string_view a, std::string_view b) {
-    std::string out(a);
-    while (!out.empty() && out.back() == '\\') out.pop_back();
-    size_t skip = 0;
-    while (skip < b.size() && b[skip] == '\\') ++skip;
-    out += '\\';
-    out += b.substr(skip);
-    return out;
-}
-
-std::string foldName(std::string_view name) {
-    return fold(name);
-}
-
-// The same rule as fold(), compared byte by byte without building the folded copies: callers
-// look names up in tables many times per value, and the copies cost more than the comparison.
-// fold() keeps the length, and a byte is 0xC3 after folding only when it was 0xC3 before, so while
-// the folded prefixes agree both names are in the same state (after a lead byte 0xC3 or not).
-bool namesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto ascii = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    auto latin = [](unsigned char d) { return d >= 0xA0 && d <= 0xBE && d != 0xB7 ? d - 0x20 : d; };
-    bool afterLead = false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (afterLead) {
-            if (latin(ca) != latin(cb)) return false;
-            afterLead = false;
-        } else {
-            if (ascii(ca) != ascii(cb)) return false;
-            afterLead = ca == 0xC3 && i + 1 < a.size();
-        }
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// RegValue
-
-std::string RegValue::text() const {
-    return RegValueView{type, {reinterpret_cast<const char*>(data.data()), data.size()}}.text();
-}
-
-std::optional<uint32_t> RegValue::dword() const {
-    return RegValueView{type, {reinterpret_cast<const char*>(data.data()), data.size()}}.dword();
-}
-
-std::string RegValueView::text() const {
-    return std::string(data.substr(0, std::min(data.find('\0'), data.size())));
-}
-
-std::optional<uint32_t> RegValueView::dword() const {
-    if (type != regDword || data.size() != 4) return std::nullopt;
-    const auto* b = reinterpret_cast<const unsigned char*>(data.data());
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Hive
-
-namespace {
-
-std::mutex currentMutex;
-std::shared_ptr<Hive> currentHive;
-
-}  // namespace
 
 Hive::Hive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Hive::~Hive() = default;
@@ -507,17 +411,6 @@ std::string Hive::defaultPath() {
                             "XDG_CONFIG_HOME and HOME is set");
     }
     return base + "/zel/registry.db";
-}
-
-std::shared_ptr<Hive> Hive::current() {
-    std::lock_guard lock(currentMutex);
-    if (!currentHive) currentHive = open(defaultPath());
-    return currentHive;
-}
-
-void Hive::setCurrent(std::shared_ptr<Hive> hive) {
-    std::lock_guard lock(currentMutex);
-    currentHive = std::move(hive);
 }
 
 namespace {
@@ -635,6 +528,15 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
     return std::shared_ptr<Hive>(new Hive(std::move(impl)));
 }
 
+bool Hive::locationExists(const std::string& location) {
+    std::error_code ec;
+    return std::filesystem::exists(location, ec);
+}
+
+bool Hive::isWindowsRegistry() const {
+    return false;
+}
+
 bool Hive::readOnly() const {
     return impl_->readOnly;
 }
@@ -732,39 +634,34 @@ void Hive::moveKey(std::string_view source, std::string_view target) {
                                                         std::string(target) + " exists");
     }
     Impl::Stmt st(*impl_, "UPDATE keys SET parent=?, name=?, fold=? WHERE id=?");
-    st.bind(1, parent).bind(2, segs.back()).bind(3, fold(segs.back())).bind(4, *from);
+    st.bind(1, parent).bind(2, segs.back()).bind(3, foldName(segs.back())).bind(4, *from);
     st.step();
     t.commit();
 }
 
-Hive::ReadTransaction::ReadTransaction(Hive& hive) : hive_(hive) {
-    hive_.impl_->beginRead();
+void Hive::beginRead() {
+    impl_->beginRead();
 }
 
-Hive::ReadTransaction::~ReadTransaction() {
-    hive_.impl_->endRead();
+void Hive::endRead() noexcept {
+    impl_->endRead();
 }
 
-Hive::Transaction::Transaction(Hive& hive) : hive_(hive) {
-    hive_.impl_->begin();
-    depth_ = hive_.impl_->depth;
+int Hive::beginTransaction() {
+    impl_->begin();
+    return impl_->depth;
 }
 
-Hive::Transaction::~Transaction() {
-    if (!done_) hive_.impl_->rollback();
+void Hive::commitTransaction() {
+    impl_->commit();
 }
 
-void Hive::Transaction::commit() {
-    if (done_) return;
-    done_ = true;
-    hive_.impl_->commit();
+void Hive::rollbackTransaction() noexcept {
+    impl_->rollback();
 }
 
 // ---------------------------------------------------------------------------------------------
 // RegKey
-
-RegKey::RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path)
-    : hive_(std::move(hive)), id_(id), path_(std::move(path)) {}
 
 std::optional<RegKey> RegKey::open(const std::shared_ptr<Hive>& hive, std::string_view path) {
     auto& impl = hive->impl();
@@ -793,7 +690,7 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
     std::string path = path_ == "\\" ? std::string() : path_;
     for (const auto& seg : splitPath(relativePath)) {
         Hive::Impl::Stmt st(impl, "SELECT id, name FROM keys WHERE parent=? AND fold=?");
-        st.bind(1, id).bind(2, fold(seg));
+        st.bind(1, id).bind(2, foldName(seg));
         if (!st.step()) return std::nullopt;
         id = st.integer(0);
         // Appended in two steps: GCC 12 at -O3 reports a false -Wrestrict on "\\" + text.
@@ -824,11 +721,6 @@ RegKey RegKey::createSubkey(std::string_view relativePath) const {
     }
     if (t) t->commit();
     return RegKey(hive_, id, path.empty() ? "\\" : path);
-}
-
-std::string RegKey::name() const {
-    size_t p = path_.rfind('\\');
-    return p == std::string::npos ? path_ : path_.substr(p + 1);
 }
 
 bool RegKey::exists() const {
@@ -867,14 +759,14 @@ std::vector<std::string> RegKey::valueNames() const {
 
 std::optional<RegValue> RegKey::value(std::string_view name) const {
     Hive::Impl::Stmt st(hive_->impl(), "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
-    st.bind(1, id_).bind(2, fold(name));
+    st.bind(1, id_).bind(2, foldName(name));
     if (!st.step()) return std::nullopt;
     return RegValue{st.text(0), static_cast<uint32_t>(st.integer(1)), st.blob(2)};
 }
 
 bool RegKey::hasValue(std::string_view name) const {
     Hive::Impl::Stmt st(hive_->impl(), "SELECT 1 FROM vals WHERE key=? AND fold=?");
-    st.bind(1, id_).bind(2, fold(name));
+    st.bind(1, id_).bind(2, foldName(name));
     return st.step();
 }
 
@@ -908,7 +800,7 @@ KeyInfo RegKey::info() const {
 std::vector<RegKey::SubkeyValues> RegKey::subkeysWithValues(
     const std::vector<std::string>& wanted) const {
     std::vector<std::string> folded;
-    for (const auto& w : wanted) folded.push_back(fold(w));
+    for (const auto& w : wanted) folded.push_back(foldName(w));
     Hive::Impl::Stmt st(hive_->impl(),
                         "SELECT k.id, k.name, v.name, v.fold, v.type, v.data FROM keys k "
                         "LEFT JOIN vals v ON v.key = k.id WHERE k.parent=? "
@@ -934,8 +826,8 @@ void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
                           const std::function<void(std::string_view name,
                                                    std::span<const RegValueView* const> values)>&
                               visit) const {
-    constexpr size_t kMost = 8;
-    if (wanted.size() > kMost) throw std::invalid_argument("visitSubkeys: more than 8 names");
+    constexpr size_t kMost = kMostVisitedNames;
+    checkVisitedNames(wanted.size());
     // One statement per number of names, each a join per name on the (key, fold) index, so that
     // a subkey and all its wanted values come in one row.
     static const std::array<std::string, kMost + 1> sql = [] {
@@ -954,7 +846,7 @@ void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
     }();
     Hive::Impl::Stmt st(hive_->impl(), sql[wanted.size()].c_str());
     st.bind(1, id_);
-    for (size_t i = 0; i < wanted.size(); ++i) st.bind(static_cast<int>(i) + 2, fold(wanted[i]));
+    for (size_t i = 0; i < wanted.size(); ++i) st.bind(static_cast<int>(i) + 2, foldName(wanted[i]));
     std::array<RegValueView, kMost> views;
     std::array<const RegValueView*, kMost> present{};
     while (st.step()) {
@@ -971,12 +863,6 @@ void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
     }
 }
 
-const RegValue* RegKey::SubkeyValues::find(std::string_view valueName) const {
-    for (const auto& v : values)
-        if (namesEqual(v.name, valueName)) return &v;
-    return nullptr;
-}
-
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
     auto& impl = hive_->impl();
     try {
@@ -986,7 +872,7 @@ void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<ui
                             "type=excluded.type, data=excluded.data");
         st.bind(1, id_)
             .bind(2, name)
-            .bind(3, fold(name))
+            .bind(3, foldName(name))
             .bind(4, static_cast<int64_t>(type))
             .bindBlob(5, data);
         st.step();
@@ -998,37 +884,9 @@ void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<ui
     }
 }
 
-void RegKey::setString(std::string_view name, std::string_view text) {
-    setValue(name, regSz, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-void RegKey::setExpandString(std::string_view name, std::string_view text) {
-    setValue(name, regExpandSz, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-void RegKey::setDword(std::string_view name, uint32_t value) {
-    setValue(name, regDword,
-             {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
-}
-
-void RegKey::setBinary(std::string_view name, const std::vector<uint8_t>& data) {
-    setValue(name, regBinary, data);
-}
-
-void RegKey::setMultiString(std::string_view name, const std::vector<std::string>& items) {
-    std::vector<uint8_t> data;
-    for (const auto& item : items) {
-        data.insert(data.end(), item.begin(), item.end());
-        data.push_back(0);
-    }
-    data.push_back(0);
-    setValue(name, regMultiSz, data);
-}
-
 bool RegKey::deleteValue(std::string_view name) {
     Hive::Impl::Stmt st(hive_->impl(), "DELETE FROM vals WHERE key=? AND fold=?");
-    st.bind(1, id_).bind(2, fold(name));
+    st.bind(1, id_).bind(2, foldName(name));
     st.step();
     return sqlite3_changes(hive_->impl().db) > 0;
 }

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Builds the Windows tree (build-win/, or $ZEL_WIN_BUILD_DIR) with mingw-w64 and runs, under Wine
+# in a private, throw-away WINEPREFIX without a display:
+#   - the core test program zelcore_tests.exe (its registry tests use the Wine registry);
+#   - zelsession.exe round trips against the Wine registry: import of samples/demo.reg seen by
+#     "reg query" with each value's type, "reg export" of that tree read back by the Linux
+#     zelsession with the same values, and a refused import that writes nothing.
+# Called by scripts/test.sh; needs the Linux zelsession in $ZEL_BUILD_DIR (default build/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZEL_WIN_BUILD_DIR:-$root/build-win}
+linux=${ZEL_BUILD_DIR:-$root/build}
+
+gen=()
+command -v ninja >/dev/null && gen=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON >/dev/null
+fi
+cmake --build "$build" --parallel "$(nproc)" --target zelsession zelcore_tests
+
+exe=$build/zelsession.exe
+tests=$build/tests/zelcore_tests.exe
+file "$exe" | grep -q 'PE32+ executable' || { file "$exe"; echo "windows: zelsession.exe is not PE32+" >&2; exit 1; }
+echo "windows: $(file -b "$exe")"
+
+work=$(mktemp -d /tmp/zel-wine-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= WAYLAND_DISPLAY=
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+
+echo "windows: zelcore_tests.exe under Wine"
+status=0
+wine "$tests" --gtest_brief=1 >"$work/tests.log" 2>&1 || status=$?
+tr -d '\r' <"$work/tests.log" | tail -n 30
+[ "$status" -eq 0 ] || { echo "windows: core tests failed ($status)" >&2; exit 1; }
+
+# --- zelsession.exe round trips against the Wine registry -------------------------------------
+unset ZEL_REGISTRY  # zelsession.exe works on the real HKEY_CURRENT_USER of the prefix
+maker='HKEY_CURRENT_USER\Software\Veltrane Systems Inc.'
+winfile() { printf 'Z:%s' "${1//\//\\}"; }
+# One "key|name|type" line per value: of a .reg file, and of "reg query /s".
+reg_values() {
+  tr -d '\r' <"$1" | awk '
+    /^\[/ { key = substr($0, 2, length($0) - 2); next }
+    /^"/ || /^@/ {
+      if ($0 ~ /^@/) { name = "(Default)"; rest = substr($0, 3) }
+      else { i = index($0, "\"="); name = substr($0, 2, i - 2); rest = substr($0, i + 2)
+             gsub(/\\\\/, "\\", name) }
+      type = "REG_SZ"
+      if (rest ~ /^dword:/) type = "REG_DWORD"
+      else if (rest ~ /^hex\(2\):/) type = "REG_EXPAND_SZ"
+      else if (rest ~ /^hex\(7\):/) type = "REG_MULTI_SZ"
+      else if (rest ~ /^hex:/) type = "REG_BINARY"
+      print key "|" name "|" type }' | sort
+}
+query_values() {
+  tr -d '\r' | awk -F '    ' '
+    /^HKEY_/ { key = $0; next }
+    /^    / && NF >= 3 { print key "|" $2 "|" $3 }' | sort
+}
+
+wine "$exe" import "$(winfile "$root/samples/demo.reg")" >"$work/import.log" 2>&1 || {
+  tr -d '\r' <"$work/import.log"; echo "windows: zelsession.exe import failed" >&2; exit 1; }
+reg_values "$root/samples/demo.reg" >"$work/expected.txt"
+wine reg query "$maker" /s >"$work/query.txt" 2>/dev/null
+query_values <"$work/query.txt" >"$work/actual.txt"
+if ! diff -u "$work/expected.txt" "$work/actual.txt"; then
+  echo "windows: reg query does not see the imported values with their types" >&2; exit 1
+fi
+echo "windows: reg query sees all $(wc -l <"$work/expected.txt") values of demo.reg with their types"
+
+# reg export of that tree, read back by the Linux zelsession: the same values as demo.reg.
+wine reg export "$maker" "$(winfile "$work/exported.reg")" /y >/dev/null 2>&1
+normalise() {  # key|value line, whatever the file's encoding and value order
+  if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = fffe ]; then iconv -f UTF-16 -t UTF-8 "$1"; else cat "$1"; fi |
+    tr -d '\r' | awk '/^\[/ { key = tolower($0); next } /^"/ || /^@/ { print key "|" $0 }' | sort
+}
+products=$(tr -d '\r' <"$root/samples/demo.reg" | sed -n 's/^\[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc\.\\\([^\\]*\)\]$/\1/p; s/^\[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc\.\\\([^\\]*\)\\.*$/\1/p' | sort -u)
+for side in demo exported; do
+  src=$root/samples/demo.reg; [ "$side" = exported ] && src=$work/exported.reg
+  ZEL_REGISTRY=$work/$side.db "$linux/zelsession" import "$src" >/dev/null
+  : >"$work/$side.dump"
+  for p in $products; do
+    ZEL_REGISTRY=$work/$side.db "$linux/zelsession" export "$p" -o "$work/$side-$p.reg" >/dev/null
+    normalise "$work/$side-$p.reg" >>"$work/$side.dump"
+  done
+done
+if ! diff -u "$work/demo.dump" "$work/exported.dump"; then
+  echo "windows: reg export read back by zelsession differs from demo.reg" >&2; exit 1
+fi
+echo "windows: reg export read back by the Linux zelsession gives the same $(wc -l <"$work/demo.dump") values"
+
+# A refused import writes nothing: a file reaching outside the maker's root, and a mailed session
+# the user declines.
+wine reg export 'HKEY_CURRENT_USER\Software' "$(winfile "$work/before.reg")" /y >/dev/null 2>&1
+printf 'REGEDIT4\r\n\r\n[%s\\QMV\\3.0.2\\Sessions\\Refused]\r\n"Server"="$X"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Elsewhere]\r\n"x"="y"\r\n' \
+  "$maker" >"$work/outside.reg"
+printf 'REGEDIT4\r\n\r\n[%s\\QMV\\3.0.2\\Sessions\\Declined]\r\n"Server"="$X"\r\n' "$maker" >"$work/mailed.reg"
+if wine "$exe" import "$(winfile "$work/outside.reg")" >"$work/refused.log" 2>&1; then
+  echo "windows: an import outside the maker's root was accepted" >&2; exit 1
+fi
+printf 'n\n' | wine "$exe" import --ask "$(winfile "$work/mailed.reg")" >"$work/declined.log" 2>&1 || true
+grep -q "Nothing was imported" "$work/declined.log" || { tr -d '\r' <"$work/declined.log"; exit 1; }
+wine reg export 'HKEY_CURRENT_USER\Software' "$(winfile "$work/after.reg")" /y >/dev/null 2>&1
+if ! cmp -s "$work/before.reg" "$work/after.reg"; then
+  diff <(normalise "$work/before.reg") <(normalise "$work/after.reg") || true
+  echo "windows: a refused import changed the registry" >&2; exit 1
+fi
+echo "windows: refused and declined imports left the registry unchanged"
