@@ -217,6 +217,7 @@ QString TZelListModel::caption(int row) const {
 
 void TZelListModel::setCaption(TZelListItem* item, const QString& caption) {
     if (!item) return;
+    ++edits_;
     item->caption = caption;
     if (sessions_ && item->source >= 0) {
         (*sessions_)[static_cast<size_t>(item->source)].name = utf8(caption);
@@ -226,6 +227,7 @@ void TZelListModel::setCaption(TZelListItem* item, const QString& caption) {
 
 void TZelListModel::setSubItems(TZelListItem* item, const QStringList& subItems) {
     if (!item) return;
+    ++edits_;
     item->subItems = subItems;
     if (sessions_ && item->source >= 0) {
         SessionSummaryRow& r = (*sessions_)[static_cast<size_t>(item->source)];
@@ -237,6 +239,7 @@ void TZelListModel::setSubItems(TZelListItem* item, const QStringList& subItems)
 
 void TZelListModel::setImageIndex(TZelListItem* item, int imageIndex) {
     if (!item) return;
+    ++edits_;
     item->imageIndex = imageIndex;
     if (sessions_ && item->source >= 0) {
         (*sessions_)[static_cast<size_t>(item->source)].isDefault =
@@ -246,6 +249,7 @@ void TZelListModel::setImageIndex(TZelListItem* item, int imageIndex) {
 }
 
 void TZelListModel::setAllImageIndexes(int imageIndex) {
+    ++edits_;
     if (sessions_) {
         for (auto& r : *sessions_) r.isDefault = imageIndex == kCurrentSessionPicture;
         for (auto& [index, handle] : handles_) refill(*handle);

@@ -92,6 +92,9 @@ class TZelListModel : public QAbstractTableModel {
     // anything changed.
     bool applySessionRows(TSessionRows fresh);
     static constexpr size_t kApplyLimit = 256;
+    // How many times rows were changed through the list (caption, columns, pictures): rows read
+    // from the registry before such a change may lack it.
+    uint64_t editCount() const { return edits_; }
     static constexpr std::string_view kGoneName = "\\";
     int count() const;
     TZelListItem* item(int row);
@@ -122,6 +125,7 @@ class TZelListModel : public QAbstractTableModel {
     std::vector<uint32_t> order_;
     std::vector<uint32_t> rowOf_;
     std::unordered_map<uint32_t, std::unique_ptr<TZelListItem>> handles_;
+    uint64_t edits_ = 0;
 };
 
 }  // namespace zel

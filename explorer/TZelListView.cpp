@@ -394,6 +394,10 @@ bool TZelListView::applySessionRows(TSessionRows fresh) {
     return true;
 }
 
+uint64_t TZelListView::editCount() const {
+    return model_->editCount();
+}
+
 void TZelListView::setEditingIndex(const QModelIndex& index) {
     editingIndex_ = QPersistentModelIndex(index);
 }

@@ -101,6 +101,8 @@ class TZelListView : public QWidget {
     // changed it; TZelListModel::applySessionRows), keeping the selection, the sessions in sight,
     // the filter and an open editor. Returns whether anything changed.
     bool applySessionRows(TSessionRows fresh);
+    // TZelListModel::editCount: rows read before it moved may lack the list's own changes.
+    uint64_t editCount() const;
 
     // Selection.
     TZelListItem* selected() const;

@@ -132,10 +132,8 @@ TZelShellNode* TZelNodeVer::sessionNode(uint32_t index) {
     return node;
 }
 
-void TZelNodeVer::takeOutsideChanges() {
+void TZelNodeVer::takeOutsideChanges(TSessionRows fresh) {
     if (!sessions || !listView->holdsSessions()) return;
-    TSessionRows fresh = listSessions(reg::Hive::current(), productKeyOf(treeNode, explorer),
-                                      versionKeyOf(treeNode, explorer));
     std::string gone;
     if (TZelListItem* edited = listView->editedItem()) {
         const std::string name = edited->caption.toStdString();

@@ -73,9 +73,9 @@ class TZelNodeVer : public TZelShellNode {
     // the row (caption, picture, summary) on every call.
     TZelShellNode* sessionNode(uint32_t index);
     // Another program changed the registry while the list shows this version: the list takes
-    // the sessions as they are stored now, in place. A rename in progress of a session that is
-    // gone ends first, and a message says so.
-    void takeOutsideChanges();
+    // the sessions as they are stored now (`fresh`, read again), in place. A rename in progress
+    // of a session that is gone ends first, and a message says so.
+    void takeOutsideChanges(TSessionRows fresh);
     // Drops the snapshot and the session objects: the next selection reads the sessions again.
     // Only for a version whose sessions are not shown.
     void forgetSessions();

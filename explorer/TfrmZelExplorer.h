@@ -48,6 +48,8 @@ namespace zel {
 
 class TMailClientCheck;
 class TOutsideChangeWatch;
+class TSessionReader;
+class TZelNodeVer;
 class TZelTreeView;
 class TZelShellNode;
 struct TZelNodeClass;
@@ -171,11 +173,17 @@ class TfrmZelExplorer : public TZelCtxForm {
     void postMessage(int message);
 
     // Changes by other programs (TOutsideChangeWatch: on a timer and when the registry file
-    // changes): nothing is read while the hive's change count stays. When it moved, the shown
-    // version's list takes the stored sessions in place (TZelNodeVer::takeOutsideChanges) and
-    // every other version reads its sessions again when it is next selected. Runs the check now
-    // and returns whether something changed.
+    // changes): nothing is read while the hive's change count stays. When it moved, every
+    // version not shown reads its sessions again when it is next selected, and the shown
+    // version's sessions are read again off this thread (TSessionReader); when they arrive the
+    // list takes them in place (TZelNodeVer::takeOutsideChanges). Rows read before the list
+    // changed by itself (a rename, Set As Default) are read once more instead; rows of a version
+    // the user has left meanwhile are dropped. checkOutsideChanges runs the check now and
+    // returns whether something changed; readingOutsideChanges: a read is under way.
     bool checkOutsideChanges();
+    bool readingOutsideChanges() const;
+    // How many such reads have been started.
+    int outsideReads() const;
 
   public slots:
     // Event handlers.
@@ -227,6 +235,8 @@ class TfrmZelExplorer : public TZelCtxForm {
     // The filter box's state and the status bar's count after the shown rows changed.
     void updateSessionCount();
     void takeOutsideChanges();
+    void forgetVersionsNotShown();
+    void readShownVersion(TZelNodeVer* version);
     void loadNodeImages();
     void layOut();
     void setViewStyle(int style);
@@ -264,6 +274,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     bool released_ = false;
     TMailClientCheck* mailCheck_ = nullptr;
     TOutsideChangeWatch* changeWatch_ = nullptr;
+    TSessionReader* sessionReader_ = nullptr;
     bool painted_ = false;
     QTreeWidgetItem* pendingFill_ = nullptr;
     bool sessionCommandsOn_ = false;

@@ -7,10 +7,12 @@
 #include <QTreeWidgetItemIterator>
 
 #include "explorer/TOutsideChangeWatch.h"
+#include "explorer/TSessionReader.h"
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/UiServices.h"
+#include "platform/registry/Registry.h"
 
 namespace zel {
 
@@ -43,16 +45,58 @@ bool TfrmZelExplorer::checkOutsideChanges() {
     return !released_ && changeWatch_->check();
 }
 
+bool TfrmZelExplorer::readingOutsideChanges() const {
+    return sessionReader_->running();
+}
+
+int TfrmZelExplorer::outsideReads() const {
+    return sessionReader_->started();
+}
+
 void TfrmZelExplorer::takeOutsideChanges() {
     if (released_) return;
+    forgetVersionsNotShown();
+    auto* ver = dynamic_cast<TZelNodeVer*>(nodeObjectOf(tvMain->currentItem()));
+    if (ver && ver->sessions) readShownVersion(ver);
+}
+
+void TfrmZelExplorer::forgetVersionsNotShown() {
     QTreeWidgetItem* shown = tvMain->currentItem();
     for (QTreeWidgetItemIterator it(tvMain); *it; ++it)
         if (*it != shown)
             if (auto* ver = dynamic_cast<TZelNodeVer*>(TZelTreeView::objectOf(*it)))
                 ver->forgetSessions();
-    if (auto* ver = dynamic_cast<TZelNodeVer*>(nodeObjectOf(shown)))
-        guarded([&] { ver->takeOutsideChanges(); });
-    updateSessionCount();
+}
+
+void TfrmZelExplorer::readShownVersion(TZelNodeVer* ver) {
+    QTreeWidgetItem* node = ver->treeNode;
+    std::shared_ptr<TSessionRows> snapshot = ver->sessions;
+    const uint64_t edits = lvMain->editCount();
+    std::string file;
+    try {
+        file = reg::Hive::current()->fileName();
+    } catch (...) {
+        return;  // no registry: nothing to read
+    }
+    sessionReader_->read(
+        std::move(file), TZelNodeVer::productKeyOf(node, this),
+        TZelNodeVer::versionKeyOf(node, this),
+        [this, node, snapshot, edits](std::optional<TSessionRows> rows) {
+            if (released_ || !rows) return;
+            auto* now = dynamic_cast<TZelNodeVer*>(nodeObjectOf(tvMain->currentItem()));
+            if (!now || tvMain->currentItem() != node || now->sessions != snapshot) {
+                // The user went elsewhere (or refreshed): what is shown was read since; the
+                // version read here reads again when it is next selected.
+                forgetVersionsNotShown();
+                return;
+            }
+            if (lvMain->editCount() != edits) {
+                readShownVersion(now);  // the list changed by itself meanwhile
+                return;
+            }
+            guarded([&] { now->takeOutsideChanges(std::move(*rows)); });
+            updateSessionCount();
+        });
 }
 
 }  // namespace zel

@@ -21,6 +21,7 @@
 #include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TOutsideChangeWatch.h"
+#include "explorer/TSessionReader.h"
 #include "explorer/TZelShellNode.h"
 #include "explorer/TZelSplitter.h"
 #include "explorer/TZelTreeView.h"
@@ -75,6 +76,7 @@ void TfrmZelExplorer::FormCreate() {
     mailCheck_ = &TMailClientCheck::program();
     connect(mailCheck_, &TMailClientCheck::answered, this, &TfrmZelExplorer::applyMailAnswer);
     mailCheck_->askOnce();
+    sessionReader_ = new TSessionReader(this);
     changeWatch_ = new TOutsideChangeWatch(this);
     changeWatch_->onChanged = [this] { takeOutsideChanges(); };
     dragLoop = [](QWidget* source, QMimeData* data) {

@@ -2,8 +2,11 @@
 // a version of 10,000 sessions of 20 values each: one keystroke of the filter until the list is
 // painted again, the check for outside changes when nothing changed, and taking one session that
 // another program (a second connection to the file) changed into the shown list, until painted.
-// The last is also split into its two parts: reading the version's sessions again, and applying
-// the new rows to the list. Offscreen, no mail system; build it in a release tree.
+// The version is read again off the window's thread: for those benchmarks the wall time is the
+// delay until the list shows the change, and the CPU time (the benchmark thread's) what the
+// window's thread spent. The two parts are also measured alone: reading the version's sessions
+// again, and applying the new rows to the list. Offscreen, no mail system; build it in a release
+// tree.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
@@ -37,6 +40,14 @@ struct Shown {
     void paint() {
         QCoreApplication::processEvents();
         w->lvMain->currentView()->viewport()->repaint();
+    }
+    // The check, then waiting (asleep) for the rows read again, then the paint.
+    bool takeOutside() {
+        const bool seen = w->checkOutsideChanges();
+        while (w->readingOutsideChanges())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paint();
+        return seen;
     }
 };
 
@@ -96,8 +107,7 @@ void BM_OneSessionChangedOutside(benchmark::State& state) {
         zel::reg::RegKey::open(other, sessionKey(5000))
             ->setString("Comment_Remarks", "changed " + std::to_string(++n));
         state.ResumeTiming();
-        if (!s.w->checkOutsideChanges()) state.SkipWithError("the change was not seen");
-        s.paint();
+        if (!s.takeOutside()) state.SkipWithError("the change was not seen");
     }
 }
 BENCHMARK(BM_OneSessionChangedOutside)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -117,8 +127,7 @@ void BM_OneSessionAddedOrDeletedOutside(benchmark::State& state) {
                 .setString("Host_IP_Addr", "10.9.9.9");
         there = !there;
         state.ResumeTiming();
-        if (!s.w->checkOutsideChanges()) state.SkipWithError("the change was not seen");
-        s.paint();
+        if (!s.takeOutside()) state.SkipWithError("the change was not seen");
     }
     if (there) other->deleteTree(sessionKey(kSessions + 1));
 }

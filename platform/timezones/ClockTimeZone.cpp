@@ -1,13 +1,12 @@
-// Only standard C and C++ are used (broken-down local and UTC times compared field by field, the
-// zone id read from files): the same code serves every platform the core is built for.
+// Only standard C and C++ are used (broken-down local and UTC times compared field by field): the
+// same code serves every platform the core is built for; the zone id is the system's own
+// (platform/timezones/MachineZoneId.h).
 #include "platform/timezones/ClockTimeZone.h"
+#include "platform/timezones/MachineZoneId.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 
 namespace zel {
 
@@ -29,26 +28,6 @@ std::time_t firstOfJanuary() {
     const std::time_t now = std::time(nullptr);
     const std::tm* utc = std::gmtime(&now);
     return now - static_cast<std::time_t>(utc ? utc->tm_yday : 0) * 86400;
-}
-
-std::string afterZoneinfo(const std::string& path) {
-    const std::string marker = "zoneinfo/";
-    const size_t at = path.rfind(marker);
-    return at == std::string::npos ? std::string() : path.substr(at + marker.size());
-}
-
-std::string machineZoneId() {
-    if (const char* tz = std::getenv("TZ"); tz && *tz) {
-        std::string id(tz[0] == ':' ? tz + 1 : tz);
-        if (!id.empty() && id[0] == '/') return afterZoneinfo(id);
-        return id;
-    }
-    std::ifstream file("/etc/timezone");
-    std::string id;
-    if (file && std::getline(file, id) && !id.empty()) return id;
-    std::error_code ec;
-    const auto link = std::filesystem::read_symlink("/etc/localtime", ec);
-    return ec ? std::string() : afterZoneinfo(link.generic_string());
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // - Bias is minus the standard offset from UTC in minutes: the smaller of the offsets on 1 January
 //   and 1 July of the current year (daylight saving time adds to the standard offset). No yearly
 //   rule is filled in: the record names the zone, it is not meant to be stored.
-// - The standard name is the zone's id from TZ, /etc/timezone or the /etc/localtime link
-//   ("Europe/Berlin"); ids of Coordinated Universal Time (UTC, Etc/UTC, GMT, Zulu, ...), and a
+// - The standard name is the machine's zone id (platform/timezones/MachineZoneId.h: POSIX
+//   "Europe/Berlin" from TZ, /etc/timezone or the /etc/localtime link; Windows "W. Europe
+//   Standard Time"); ids of Coordinated Universal Time (UTC, Etc/UTC, GMT, Zulu, ...), and a
 //   machine that names no zone and stays at offset 0 all year, give "UTC", the name the zone
 //   lists use for it.
 #include <string>

@@ -1,6 +1,7 @@
 // Another program changes the registry while the explorer shows a version: a second connection
 // to the same file makes the changes, and the test runs the explorer's check directly (the timer
-// and the file watcher only decide when it runs).
+// and the file watcher only decide when it runs), then lets events run until the version read
+// again off the window's thread has arrived.
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,16 @@ class LiveListTest : public ExplorerTest {
         zel::TZelListItem* it = list()->findCaption(name);
         return it ? QStringList{it->caption} + it->subItems : QStringList{};
     }
+    // Runs the window's check and lets events run until the sessions read again have arrived.
+    bool takeOutside() {
+        const bool seen = explorer->checkOutsideChanges();
+        awaitRead();
+        return seen;
+    }
+    void awaitRead() {
+        while (explorer->readingOutsideChanges())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     QLineEdit* captionEditor() { return qobject_cast<QLineEdit*>(list()->editor()); }
     // Counts the shown model's resets: the list must follow with row signals.
     int resets = 0;
@@ -48,7 +59,7 @@ TEST_F(LiveListTest, TheListFollowsAndKeepsSelectionFilterAndTheCurrentMark) {
     addSession("QMV", "3.1.0", "Staging", "192.168.1.12", 3002, "$ZELS");
     open(zel::TZelNodeVer::Class());
     countResets();
-    EXPECT_FALSE(explorer->checkOutsideChanges());  // nothing changed: nothing read
+    EXPECT_FALSE(takeOutside());  // nothing changed: nothing read
     list()->setSelected(list()->findCaption("Test"));
     explorer->txtFilter->setText("192.168");
     ASSERT_EQ(listCaptions(), (QStringList{"Prod", "Staging", "Test"}));
@@ -67,7 +78,7 @@ TEST_F(LiveListTest, TheListFollowsAndKeepsSelectionFilterAndTheCurrentMark) {
             .setString("CurrentSession", "Test");
         t.commit();
     }
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(listCaptions(), (QStringList{"Added", "Prod", "Test"}));  // "Hidden" filtered out
     EXPECT_EQ(row("Test"), (QStringList{"Test", "192.168.1.11", "3001", "$NEW", "changed outside"}));
@@ -79,13 +90,13 @@ TEST_F(LiveListTest, TheListFollowsAndKeepsSelectionFilterAndTheCurrentMark) {
     EXPECT_EQ(list()->findCaption("Prod")->imageIndex, 3);
     EXPECT_EQ(explorer->lblSessionCount->text(), "3 of 4 sessions");
     EXPECT_EQ(list()->findCaption("Staging"), nullptr);
-    EXPECT_FALSE(explorer->checkOutsideChanges());  // seen once
+    EXPECT_FALSE(takeOutside());  // seen once
 
     // A change that makes a shown row no longer match hides it; one that makes a hidden row
     // match shows it.
     RegKey::open(other, key("Hidden"))->setString("Host_IP_Addr", "192.168.7.7");
     RegKey::open(other, key("Added"))->setString("Host_IP_Addr", "10.1.1.1");
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     EXPECT_EQ(listCaptions(), (QStringList{"Hidden", "Prod", "Test"}));
 
     explorer->txtFilter->clear();
@@ -109,7 +120,7 @@ TEST_F(LiveListTest, TheSessionsInSightStayInSight) {
     RegKey::create(other, key("A0001"));  // sorts above everything
     RegKey::create(other, key("A0002"));
     other->deleteTree(key("S1000"));
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     EXPECT_EQ(list()->count(), 301);
     EXPECT_EQ(view->indexAt(QPoint(5, 5)).data().toString(), top);
 }
@@ -121,7 +132,7 @@ TEST_F(LiveListTest, ARenameInProgressEndsWithAMessageWhenItsSessionIsDeleted) {
     ASSERT_TRUE(list()->isEditing());
     captionEditor()->setText("Renamed");
     other->deleteTree(key("Test"));
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     EXPECT_FALSE(list()->isEditing());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
@@ -140,7 +151,7 @@ TEST_F(LiveListTest, ARenameInProgressEndsWithAMessageWhenItsSessionIsDeleted) {
     captionEditor()->setText("Li");
     RegKey::create(other, key("Another"));
     RegKey::open(other, key("Prod"))->setString("Comment_Remarks", "edited outside");
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     ASSERT_TRUE(list()->isEditing());
     EXPECT_EQ(captionEditor()->text(), "Li");
     captionEditor()->setText(captionEditor()->text() + "ve");
@@ -166,8 +177,40 @@ TEST_F(LiveListTest, ARenameCommittedAfterItsSessionWentIsRefused) {
     ui.messages.clear();
     EXPECT_FALSE(RegKey::open(hive, key("Renamed")));
     // The file watcher may have let the window take the change already while events ran.
-    explorer->checkOutsideChanges();
+    takeOutside();
     EXPECT_EQ(listCaptions(), QStringList{"Prod"});
+}
+
+TEST_F(LiveListTest, RowsReadBeforeTheListsOwnChangeAreReadAgain) {
+    sampleData();
+    open(zel::TZelNodeVer::Class());
+    RegKey::create(other, key("Outside"));
+    // The check starts the read; the rows can only arrive through the event loop, so the own
+    // change below is made while they are under way, and they may lack it.
+    ASSERT_TRUE(explorer->checkOutsideChanges());
+    list()->setSelected(list()->findCaption("Test"));
+    explorer->mnuFileSetDefault->trigger();
+    ASSERT_EQ(zel::currentSession(hive, "QMV", "3.1.0"), "Test");
+    awaitRead();
+    EXPECT_EQ(explorer->outsideReads(), 2);
+    EXPECT_EQ(listCaptions(), (QStringList{"Outside", "Prod", "Test"}));
+    EXPECT_EQ(list()->findCaption("Test")->imageIndex, 4);
+    EXPECT_EQ(list()->findCaption("Prod")->imageIndex, 3);
+}
+
+TEST_F(LiveListTest, RowsOfAVersionLeftMeanwhileAreDropped) {
+    sampleData();
+    open(zel::TZelNodeProduct::Class());
+    QTreeWidgetItem* qmv = child(root(), "QMV");
+    select(qmv);
+    select(child(qmv, "Version 3.1.0"));
+    RegKey::create(other, key("Outside"));
+    ASSERT_TRUE(explorer->checkOutsideChanges());
+    select(child(qmv, "Version 2.0.0"));  // read now, with the change
+    awaitRead();
+    EXPECT_EQ(listCaptions(), QStringList{"Old"});
+    select(child(qmv, "Version 3.1.0"));
+    EXPECT_EQ(listCaptions(), (QStringList{"Outside", "Prod", "Test"}));
 }
 
 TEST_F(LiveListTest, OtherVersionsAreReadAgainWhenSelected) {
@@ -178,7 +221,7 @@ TEST_F(LiveListTest, OtherVersionsAreReadAgainWhenSelected) {
     select(child(qmv, "Version 2.0.0"));
     select(child(qmv, "Version 3.1.0"));
     RegKey::create(other, key("Fresh", "2.0.0"));
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     EXPECT_EQ(listCaptions(), (QStringList{"Prod", "Test"}));
     select(child(qmv, "Version 2.0.0"));
     EXPECT_EQ(listCaptions(), (QStringList{"Fresh", "Old"}));
@@ -190,17 +233,17 @@ TEST_F(LiveListTest, OwnChangesAndAModalWindowDoNotTrigger) {
     // The window's own writes are its own to show.
     list()->setSelected(list()->findCaption("Test"));
     explorer->mnuFileSetDefault->trigger();
-    EXPECT_FALSE(explorer->checkOutsideChanges());
+    EXPECT_FALSE(takeOutside());
     // While another window is modal, the change waits for it to close.
     QDialog modal(explorer.get());
     modal.setModal(true);
     modal.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
     RegKey::create(other, key("Later"));
-    EXPECT_FALSE(explorer->checkOutsideChanges());
+    EXPECT_FALSE(takeOutside());
     EXPECT_EQ(listCaptions(), (QStringList{"Prod", "Test"}));
     modal.close();
-    EXPECT_TRUE(explorer->checkOutsideChanges());
+    EXPECT_TRUE(takeOutside());
     EXPECT_EQ(listCaptions(), (QStringList{"Later", "Prod", "Test"}));
 }
 
