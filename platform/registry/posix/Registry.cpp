@@ -36,15 +36,9 @@ constexpr const char* kFormat = "zel-hive-2";
 constexpr const char* kFormatRowidValues = "zel-hive-1";
 constexpr int64_t kRootId = 1;
 
-const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS keys(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
-  name TEXT NOT NULL,
-  fold TEXT NOT NULL);
-CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold);
-CREATE TABLE IF NOT EXISTS vals(
+// The values table after its name: a new file and the rebuild of a first-layout file must make
+// the same table.
+const std::string kValuesTable = R"sql((
   key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
   fold TEXT NOT NULL,
   id INTEGER NOT NULL,
@@ -54,23 +48,24 @@ CREATE TABLE IF NOT EXISTS vals(
   PRIMARY KEY(key, fold)) WITHOUT ROWID;
 )sql";
 
+const std::string kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold);
+CREATE TABLE IF NOT EXISTS vals)sql" + kValuesTable;
+
 // From the first layout: the same columns, ids kept (unique over the file, so their order within
 // each key is kept too).
-const char* kMigrateRowidValues = R"sql(
-CREATE TABLE vals_clustered(
-  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
-  fold TEXT NOT NULL,
-  id INTEGER NOT NULL,
-  name TEXT NOT NULL,
-  type INTEGER NOT NULL,
-  data BLOB NOT NULL,
-  PRIMARY KEY(key, fold)) WITHOUT ROWID;
+const std::string kMigrateRowidValues = "CREATE TABLE vals_clustered" + kValuesTable + R"sql(
 INSERT INTO vals_clustered(key, fold, id, name, type, data)
   SELECT key, fold, id, name, type, data FROM vals ORDER BY key, fold;
 DROP TABLE vals;
 ALTER TABLE vals_clustered RENAME TO vals;
-UPDATE meta SET v = 'zel-hive-2' WHERE k = 'format';
-)sql";
+UPDATE meta SET v = ')sql" + std::string(kFormat) + "' WHERE k = 'format';";
 
 // SQLite's unix file layer locks the database and its -shm file with POSIX record locks
 // (F_SETLK). Those belong to the process and the file: when any code of this process closes any
@@ -579,7 +574,7 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
         // that may not be written keeps its layout: every read works on both.
         impl->begin();
         try {
-            if (impl->format() == kFormatRowidValues) impl->exec(kMigrateRowidValues);
+            if (impl->format() == kFormatRowidValues) impl->exec(kMigrateRowidValues.c_str());
             impl->commit();
         } catch (...) {
             impl->rollback();
@@ -589,7 +584,7 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
     if (tables == 0) {
         impl->begin();
         try {
-            impl->exec(kSchema);
+            impl->exec(kSchema.c_str());
             impl->exec("INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'zel-hive-2')");
             impl->exec(
                 "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '')");
