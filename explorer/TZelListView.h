@@ -65,6 +65,17 @@ class TZelListView : public QWidget {
     // Items.
     void beginUpdate();
     void endUpdate();
+    // Holds the list in one update for its lifetime, also when filling it throws.
+    class UpdateGuard {
+      public:
+        explicit UpdateGuard(TZelListView* list) : list_(list) { list_->beginUpdate(); }
+        ~UpdateGuard() { list_->endUpdate(); }
+        UpdateGuard(const UpdateGuard&) = delete;
+        UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+      private:
+        TZelListView* list_;
+    };
     void clear();
     TZelListItem* addItem(const QString& caption, int imageIndex, TZelShellNode* data);
     // Shows the sessions of a version: the rows are the catalog's snapshot, shared with the

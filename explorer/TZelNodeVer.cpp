@@ -167,32 +167,27 @@ void TZelNodeVer::startDrag() {
 
 void TZelNodeVer::selectNode(QObject*, QTreeWidgetItem* node) {
     treeNode = node;
-    listView->beginUpdate();
-    listView->clear();
-    if (childClass && childClass->setupColumns) childClass->setupColumns(listView);
-    if (!sessions && explorer && !explorer->hasPainted()) {
-        // A long list waits until the window is on the screen.
-        auto key = reg::RegKey::open(reg::Hive::current(),
-                                     sessionsKeyOf(productKeyOf(node, explorer),
-                                                   versionKeyOf(node, explorer)));
-        if (key && key->info().subkeyCount > kFillAfterShowing) {
-            listView->endUpdate();
-            explorer->fillAfterFirstPaint(node);
-            return;
+    {
+        TZelListView::UpdateGuard update(listView);
+        listView->clear();
+        if (childClass && childClass->setupColumns) childClass->setupColumns(listView);
+        if (!sessions && explorer && !explorer->hasPainted()) {
+            // A long list waits until the window is on the screen.
+            auto key = reg::RegKey::open(reg::Hive::current(),
+                                         sessionsKeyOf(productKeyOf(node, explorer),
+                                                       versionKeyOf(node, explorer)));
+            if (key && key->info().subkeyCount > kFillAfterShowing) {
+                explorer->fillAfterFirstPaint(node);
+                return;
+            }
         }
-    }
-    if (!sessions) {
-        children = std::make_unique<TZelObjectCollection>();
-        try {
+        if (!sessions) {
+            children = std::make_unique<TZelObjectCollection>();
             enumChildren(childClass, *children);
-        } catch (...) {
-            listView->endUpdate();
-            throw;
         }
+        listView->setSortByCaption(true);
+        listView->setSessionRows(sessions, [this](uint32_t index) { return sessionNode(index); });
     }
-    listView->setSortByCaption(true);
-    listView->setSessionRows(sessions, [this](uint32_t index) { return sessionNode(index); });
-    listView->endUpdate();
     finishListFill(listView);
     if (explorer) explorer->switchSessionCommands(true);
 }

@@ -60,43 +60,40 @@ void TZelShellNode::startDrag() {}
 
 void TZelShellNode::selectNode(QObject*, QTreeWidgetItem* node) {
     treeNode = node;
-    listView->beginUpdate();
-    listView->clear();
-    if (childClass && childClass->setupColumns) childClass->setupColumns(listView);
-    if (!children) {
-        children = std::make_unique<TZelObjectCollection>();
-        try {
+    {
+        TZelListView::UpdateGuard update(listView);
+        listView->clear();
+        if (childClass && childClass->setupColumns) childClass->setupColumns(listView);
+        if (!children) {
+            children = std::make_unique<TZelObjectCollection>();
+            // When this throws, the children found so far stay cached (not added to the tree)
+            // until a refresh.
             enumChildren(childClass, *children);
-        } catch (...) {
-            // The children found so far stay cached (not added to the tree) until a refresh.
-            listView->endUpdate();
-            throw;
-        }
-        if (children->count() == 0) {
-            hasChildren = false;
-            TZelTreeView::setHasChildren(node, false);
-            if (treeView) treeView->viewport()->update();
-        } else if (hasChildren && node) {
-            QList<QTreeWidgetItem*> added;
-            for (int i = 0; i < children->count(); ++i) {
-                TZelShellNode* child = children->item(i)->node.get();
-                if (!child) continue;
-                auto* item = new QTreeWidgetItem(QStringList{child->caption});
-                TZelTreeView::setObject(item, child);
-                TZelTreeView::setHasChildren(item, child->hasChildren);
-                if (treeView) item->setIcon(0, treeView->images.value(child->imageIndex));
-                added << item;
+            if (children->count() == 0) {
+                hasChildren = false;
+                TZelTreeView::setHasChildren(node, false);
+                if (treeView) treeView->viewport()->update();
+            } else if (hasChildren && node) {
+                QList<QTreeWidgetItem*> added;
+                for (int i = 0; i < children->count(); ++i) {
+                    TZelShellNode* child = children->item(i)->node.get();
+                    if (!child) continue;
+                    auto* item = new QTreeWidgetItem(QStringList{child->caption});
+                    TZelTreeView::setObject(item, child);
+                    TZelTreeView::setHasChildren(item, child->hasChildren);
+                    if (treeView) item->setIcon(0, treeView->images.value(child->imageIndex));
+                    added << item;
+                }
+                node->addChildren(added);
             }
-            node->addChildren(added);
+        }
+        for (int i = 0; i < children->count(); ++i) {
+            TZelShellNode* child = children->item(i)->node.get();
+            if (!child) continue;
+            TZelListItem* item = listView->addItem(child->caption, child->imageIndex, child);
+            child->fillSubItems(treeNode, item);
         }
     }
-    for (int i = 0; i < children->count(); ++i) {
-        TZelShellNode* child = children->item(i)->node.get();
-        if (!child) continue;
-        TZelListItem* item = listView->addItem(child->caption, child->imageIndex, child);
-        child->fillSubItems(treeNode, item);
-    }
-    listView->endUpdate();
     finishListFill(listView);
 }
 
