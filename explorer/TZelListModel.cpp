@@ -6,14 +6,12 @@
 #include <algorithm>
 
 #include "explorer/TZelShellNode.h"
+#include "platform/qt/Utf8Text.h"
 
 namespace zel {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 std::string utf8(const QString& s) {
     return s.toStdString();
@@ -24,8 +22,7 @@ constexpr int kCurrentSessionPicture = 4;
 constexpr uint32_t kNoRow = UINT32_MAX;
 
 bool sameColumns(const SessionSummaryRow& a, const SessionSummaryRow& b) {
-    return a.isDefault == b.isDefault && a.address == b.address && a.port == b.port &&
-           a.server == b.server && a.comment == b.comment;
+    return a.isDefault == b.isDefault && a.sameColumns(b);
 }
 
 }  // namespace
@@ -51,11 +48,11 @@ QVariant TZelListModel::data(const QModelIndex& index, int role) const {
             case Qt::DisplayRole:
             case Qt::EditRole:
                 switch (col) {
-                    case 0: return qs(r.name);
-                    case 1: return qs(r.address);
-                    case 2: return qs(r.port);
-                    case 3: return qs(r.server);
-                    case 4: return qs(r.comment);
+                    case 0: return utf8ToQString(r.name);
+                    case 1: return utf8ToQString(r.address());
+                    case 2: return utf8ToQString(r.port());
+                    case 3: return utf8ToQString(r.server());
+                    case 4: return utf8ToQString(r.comment());
                     default: return QString();
                 }
             case Qt::DecorationRole: {
@@ -150,9 +147,9 @@ int TZelListModel::count() const {
 
 void TZelListModel::refill(TZelListItem& h) const {
     const SessionSummaryRow& r = (*sessions_)[static_cast<size_t>(h.source)];
-    h.caption = qs(r.name);
+    h.caption = utf8ToQString(r.name);
     h.imageIndex = r.isDefault ? kCurrentSessionPicture : kSessionPicture;
-    h.subItems = QStringList{qs(r.address), qs(r.port), qs(r.server), qs(r.comment)};
+    h.subItems = QStringList{utf8ToQString(r.address()), utf8ToQString(r.port()), utf8ToQString(r.server()), utf8ToQString(r.comment())};
     h.data = nodeOf_ ? nodeOf_(static_cast<uint32_t>(h.source)) : nullptr;
 }
 
@@ -211,7 +208,7 @@ int TZelListModel::snapshotIndexAt(int row) const {
 
 QString TZelListModel::caption(int row) const {
     if (row < 0 || row >= count()) return {};
-    if (sessions_) return qs((*sessions_)[order_[static_cast<size_t>(row)]].name);
+    if (sessions_) return utf8ToQString((*sessions_)[order_[static_cast<size_t>(row)]].name);
     return items_[static_cast<size_t>(row)]->caption;
 }
 
@@ -231,8 +228,9 @@ void TZelListModel::setSubItems(TZelListItem* item, const QStringList& subItems)
     item->subItems = subItems;
     if (sessions_ && item->source >= 0) {
         SessionSummaryRow& r = (*sessions_)[static_cast<size_t>(item->source)];
-        std::string* fields[4] = {&r.address, &r.port, &r.server, &r.comment};
-        for (int i = 0; i < 4; ++i) *fields[i] = i < subItems.size() ? utf8(subItems[i]) : "";
+        std::string fields[4];
+        for (int i = 0; i < 4; ++i) fields[i] = i < subItems.size() ? utf8(subItems[i]) : "";
+        r.setColumns(fields[0], fields[1], fields[2], fields[3]);
         refill(*item);
     }
 }
@@ -266,8 +264,8 @@ int TZelListModel::compareNames(std::string_view a, std::string_view b) {
     for (unsigned char c : a) ascii = ascii && c < 0x80;
     for (unsigned char c : b) ascii = ascii && c < 0x80;
     if (!ascii) {
-        const QString qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-        const QString qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+        const QString qa = utf8ToQString(a);
+        const QString qb = utf8ToQString(b);
         if (int c = qa.compare(qb, Qt::CaseInsensitive)) return c;
         return qa < qb ? -1 : (qb < qa ? 1 : 0);
     }
@@ -355,10 +353,7 @@ bool TZelListModel::applySessionRows(TSessionRows fresh) {
     auto update = [&](uint32_t idx, const SessionSummaryRow& from) {
         SessionSummaryRow& r = rows[idx];
         r.isDefault = from.isDefault;
-        r.address = from.address;
-        r.port = from.port;
-        r.server = from.server;
-        r.comment = from.comment;
+        r.setColumns(from.address(), from.port(), from.server(), from.comment());
         if (auto h = handles_.find(idx); h != handles_.end()) refill(*h->second);
     };
     // A gone session's item stays (callers may still hold it); it has no row any more.

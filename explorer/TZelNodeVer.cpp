@@ -14,6 +14,7 @@
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/ini/IniFile.h"
+#include "platform/qt/Utf8Text.h"
 #include "platform/registry/Registry.h"
 #include "store/RegistryRoutines.h"
 #include "store/SessionCatalog.h"
@@ -106,7 +107,7 @@ void TZelNodeVer::enumChildren(const TZelNodeClass*, TZelObjectCollection&) {
     std::string version = versionKeyOf(treeNode, explorer);
     std::string sessionsPath = sessionsKeyOf(product, version);
     reg::RegKey key = reg::RegKey::create(hive, sessionsPath);
-    if (key.subkeyNames().empty()) {
+    if (key.info().subkeyCount == 0) {
         initSessionDefaults(sessionsPath, "Default");
         reg::RegKey::create(hive, productRegKeyOf(product))
             .createSubkey(version)
@@ -125,10 +126,10 @@ TZelShellNode* TZelNodeVer::sessionNode(uint32_t index) {
     node->caption = QString::fromStdString(row.name);
     node->imageIndex = row.isDefault ? 4 : 3;
     if (!node->summary) node->summary = std::make_unique<TZelSessionSummary>();
-    node->summary->address = QString::fromStdString(row.address);
-    node->summary->port = QString::fromStdString(row.port);
-    node->summary->server = QString::fromStdString(row.server);
-    node->summary->comment = QString::fromStdString(row.comment);
+    node->summary->address = utf8ToQString(row.address());
+    node->summary->port = utf8ToQString(row.port());
+    node->summary->server = utf8ToQString(row.server());
+    node->summary->comment = utf8ToQString(row.comment());
     return node;
 }
 

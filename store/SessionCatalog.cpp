@@ -37,17 +37,29 @@ SessionSummaryRow summarizeColumns(std::string name, const reg::RegValueView* ad
     };
     SessionSummaryRow row;
     row.name = std::move(name);
-    row.address = Trim(text(address, defaults[0]));
     uint32_t number = defaultPort;
     if (port)
         if (auto d = port->dword()) number = *d;
-    row.port = std::to_string(number);
-    row.server = Trim(text(server, defaults[1]));
-    row.comment = CutCharacters(Trim(text(comment, defaults[2])), 128);
+    row.setColumns(Trim(text(address, defaults[0])), std::to_string(number),
+                   Trim(text(server, defaults[1])),
+                   CutCharacters(Trim(text(comment, defaults[2])), 128));
     return row;
 }
 
 }  // namespace
+
+void SessionSummaryRow::setColumns(std::string_view address, std::string_view port,
+                                   std::string_view server, std::string_view comment) {
+    // Built aside first: the parts may be views of this row's own columns.
+    std::string text;
+    text.reserve(address.size() + port.size() + server.size() + comment.size());
+    const std::string_view parts[4] = {address, port, server, comment};
+    for (size_t i = 0; i < 4; ++i) {
+        text += parts[i];
+        if (i < ends_.size()) ends_[i] = static_cast<uint32_t>(text.size());
+    }
+    columns_ = std::move(text);
+}
 
 bool isKnownClientProduct(std::string_view name) {
     const std::string id = UpperAscii(Trim(name));
@@ -118,6 +130,8 @@ std::vector<SessionSummaryRow> listSessions(const std::shared_ptr<reg::Hive>& hi
     auto sessions = reg::RegKey::open(hive, sessionsKeyPath(product, version));
     if (!sessions) return out;
     const std::string current = currentSession(hive, product, version);
+    // Sized once: growing a vector of 100,000 rows would hold the old and the new block at once.
+    out.reserve(sessions->info().subkeyCount);
     static const std::vector<std::string> wanted = {
         std::string(kValueHostAddress), std::string(kValuePort), std::string(kValueServer),
         std::string(kValueComment)};

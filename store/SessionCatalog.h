@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/registry/Registry.h"
@@ -39,14 +40,39 @@ bool isKnownClientProduct(std::string_view name);
 // Two session names are the same session: equal after trimming both, ignoring case.
 bool SameSessionName(std::string_view a, std::string_view b);
 
-// The list columns of one session.
+// The list columns of one session. The four columns share one string: a version may list
+// 100,000 sessions, and one block of text a session costs far less than four.
 struct SessionSummaryRow {
+    SessionSummaryRow() = default;
+    SessionSummaryRow(std::string name, bool isDefault, std::string_view address = {},
+                      std::string_view port = {}, std::string_view server = {},
+                      std::string_view comment = {})
+        : name(std::move(name)), isDefault(isDefault) {
+        setColumns(address, port, server, comment);
+    }
+
     std::string name;
     bool isDefault = false;
-    std::string address;
-    std::string port;
-    std::string server;
-    std::string comment;
+
+    std::string_view address() const { return column(0); }
+    std::string_view port() const { return column(1); }
+    std::string_view server() const { return column(2); }
+    std::string_view comment() const { return column(3); }
+    void setColumns(std::string_view address, std::string_view port, std::string_view server,
+                    std::string_view comment);
+    // The four columns are the same (isDefault and the name are not compared).
+    bool sameColumns(const SessionSummaryRow& other) const {
+        return ends_ == other.ends_ && columns_ == other.columns_;
+    }
+
+  private:
+    std::string_view column(size_t i) const {
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        const size_t end = i < ends_.size() ? ends_[i] : columns_.size();
+        return std::string_view(columns_).substr(begin, end - begin);
+    }
+    std::string columns_;
+    std::array<uint32_t, 3> ends_{};  // where the address, port and server end in columns_
 };
 // The columns from a session's values (any order, names without case).
 SessionSummaryRow summarizeSession(std::string name, const std::vector<reg::RegValue>& values);

@@ -16,8 +16,8 @@ bool TSessionFilter::matchesText(std::string_view column) const {
 
 bool TSessionFilter::matches(const SessionSummaryRow& row) const {
     if (folded_.empty()) return true;
-    return matchesText(row.name) || matchesText(row.address) || matchesText(row.port) ||
-           matchesText(row.server) || matchesText(row.comment);
+    return matchesText(row.name) || matchesText(row.address()) || matchesText(row.port()) ||
+           matchesText(row.server()) || matchesText(row.comment());
 }
 
 }  // namespace zel

@@ -4,9 +4,10 @@
 // selection from the cache, and Refresh. Runs offscreen on hives in a temporary folder with no
 // mail system (ZEL_BENCH_REAL_MAIL=1 keeps the machine's own).
 //
-// Memory: the same program runs itself twice more, once showing a bare Qt window and once
-// showing the explorer with the 10,000-session version listed, and prints both peak resident
-// sizes and their ratio (each child is a fresh process, so neither sees the other's pages).
+// Memory: the same program runs itself again, once showing a bare Qt window and once showing
+// the explorer with the 10,000-session version listed, and prints both peak resident sizes and
+// their ratio (each child is a fresh process, so neither sees the other's pages); a third child
+// lists the 100,000-session version, for the cost of each further session.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -157,8 +158,9 @@ long peakRssKb() {
     return -1;
 }
 
-// A child run: "bare" shows an empty window of the explorer's size; "explorer" opens the
-// explorer at QMV 3.1.0 of the 10,000-session hive and waits until the list is shown.
+// A child run: "bare" shows an empty window of the explorer's size; "explorer" and
+// "explorer100000" open the explorer at QMV 3.1.0 of the 10,000- or 100,000-session hive and wait
+// until the list is shown.
 int memoryChild(const std::string& what, int argc, char** argv) {
     QApplication app(argc, argv);
     if (what == "bare") {
@@ -170,12 +172,13 @@ int memoryChild(const std::string& what, int argc, char** argv) {
         std::printf("%ld\n", peakRssKb());
         return 0;
     }
+    const int sessions = what == "explorer100000" ? 100000 : 10000;
     zelbench::setUpProgram();
-    useHive(10000);
+    useHive(sessions);
     const zel::TSessionLocator locator = zel::TSessionLocator::fromArguments({"QMV", "3.1.0"});
     auto w = std::make_unique<zel::TfrmZelExplorer>(locator, zel::TZelNodeVer::Class());
     w->show();
-    while (w->lvMain->count() != 10000) QCoreApplication::processEvents();
+    while (w->lvMain->count() != sessions) QCoreApplication::processEvents();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     w->repaint();
     std::printf("%ld\n", peakRssKb());
@@ -224,6 +227,10 @@ int main(int argc, char** argv) {
                 "ratio %.2f\n",
                 bare / 1024.0, listed / 1024.0,
                 bare > 0 ? static_cast<double>(listed) / static_cast<double>(bare) : 0.0);
+    // What each further listed session costs, from the 10,000 and 100,000 runs.
+    const long listedMore = runChild("explorer100000");
+    std::printf("peak RSS with 100,000 sessions listed %.1f MB, %.0f bytes per further session\n",
+                listedMore / 1024.0, (listedMore - listed) * 1024.0 / 90000.0);
     std::printf("peak RSS of this run: %.1f MB\n", peakRssKb() / 1024.0);
     return 0;
 }

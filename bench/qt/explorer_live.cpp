@@ -153,7 +153,8 @@ void BM_ApplyOneChangedRow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         zel::TSessionRows fresh = read;
-        fresh[changed].comment = "changed " + std::to_string(++n);
+        zel::SessionSummaryRow& row = fresh[changed];
+        row.setColumns(row.address(), row.port(), row.server(), "changed " + std::to_string(++n));
         state.ResumeTiming();
         if (!s.w->lvMain->applySessionRows(std::move(fresh)))
             state.SkipWithError("nothing applied");

@@ -13,6 +13,7 @@
 
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
+#include "platform/qt/Utf8Text.h"
 
 namespace zel {
 
@@ -20,9 +21,6 @@ namespace {
 
 constexpr const char* kNotLoggedOn = "Browsing only allowed while logged on.";
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool rebuildsOnLimit(TZELComboType type) {
     return type == cctInteger || type == cctString || type == cctDays;
@@ -83,7 +81,7 @@ void TZELCombo::buildMenu() {
             continue;
         }
         // "&" in a caption is a character, never a hot key.
-        QString caption = qs(entry.caption);
+        QString caption = utf8ToQString(entry.caption);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = menu_->addAction(caption);
         // An entry without action (the "*" of a box on another host) is shown, not choosable.
@@ -106,7 +104,7 @@ void TZELCombo::runMenuEntry(const TZELMenuEntry& entry) {
         case A::None:
             break;
         case A::PutCaption:
-            putText(qs(withoutParenthesisedRemark(entry.caption)));
+            putText(utf8ToQString(withoutParenthesisedRemark(entry.caption)));
             break;
         case A::Clear:
             clear();
@@ -192,10 +190,10 @@ void TZELCombo::browse() {
 
 void TZELCombo::browseRequest(const TZELBrowseRequest& request) {
     if (OnBrowse)
-        OnBrowse(*this, request.kind, request.byName, request.objectKind, qs(request.what),
+        OnBrowse(*this, request.kind, request.byName, request.objectKind, utf8ToQString(request.what),
                  cOnameType_, systemName_);
     if (request.adjust != TBrowseAdjust::None && isEditable())
-        setEditText(qs(adjustBrowseResult(request.adjust, currentText().toStdString())));
+        setEditText(utf8ToQString(adjustBrowseResult(request.adjust, currentText().toStdString())));
 }
 
 void TZELCombo::showMenu(const QPoint& at) { menu_->popup(mapToGlobal(at)); }
@@ -230,7 +228,7 @@ void TZELCombo::refreshButton() {
         browseButton_->hide();
         return;
     }
-    const QPixmap picture = ImageLibrary::instance().bitmap(qs(glyph));
+    const QPixmap picture = ImageLibrary::instance().bitmap(utf8ToQString(glyph));
     browseButton_->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
     browseButton_->setText(picture.isNull() ? QStringLiteral("...") : QString());
     browseButton_->setEnabled(isEnabled());

@@ -194,8 +194,9 @@ class Hive : public std::enable_shared_from_this<Hive> {
     // Forces everything committed so far to disk.
     void flush();
     // How much memory (KiB) the store may keep for pages of the file from now on; the default
-    // is 32 MiB. A hint for bulk work that reads each page once (a streaming import); a backend
-    // that keeps no pages of its own ignores it.
+    // is kDefaultCacheKib. A hint for bulk work (a streaming import); a backend that keeps no
+    // pages of its own ignores it.
+    static constexpr size_t kDefaultCacheKib = 1024;
     void setCacheLimit(size_t kib);
 
     // Path helpers on this hive.

@@ -12,6 +12,7 @@
 
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
+#include "platform/qt/Utf8Text.h"
 #include "properties/ProductTabs.h"
 #include "properties/qt/ComboEdit.h"
 #include "properties/qt/FieldColours.h"
@@ -46,13 +47,10 @@ TTabSoundScheme::TTabSoundScheme(TfrmConfigure& frame, QWidget* parent)
     QWidget* previous = nullptr;
     for (size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
-        const auto name = [](std::string_view n) {
-            return QString::fromUtf8(n.data(), qsizetype(n.size()));
-        };
         row.picture = findChild<QLabel*>(QString::fromLatin1(kPictureWidgets[i]));
-        row.check = findChild<QCheckBox*>(name(events[i].checkBox));
-        row.file = findChild<QLineEdit*>(name(events[i].fileField));
-        row.tryButton = findChild<QPushButton*>(name(events[i].tryButton));
+        row.check = findChild<QCheckBox*>(utf8ToQString(events[i].checkBox));
+        row.file = findChild<QLineEdit*>(utf8ToQString(events[i].fileField));
+        row.tryButton = findChild<QPushButton*>(utf8ToQString(events[i].tryButton));
         QFont small = row.check->font();
         small.setPixelSize(12);
         row.check->setFont(small);

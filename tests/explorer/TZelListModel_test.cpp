@@ -117,7 +117,7 @@ TEST_F(ModelTest, RenameMovesTheRowKeepsTheSelectionAndWritesTheSnapshot) {
     EXPECT_EQ(list->findCaption("Beta"), nullptr);
     // The columns after Properties are written into the snapshot as well.
     list->setSubItems(beta, {"10.0.0.9", "2001", "$NEW", "changed"});
-    EXPECT_EQ((*snapshot)[1].address, "10.0.0.9");
+    EXPECT_EQ((*snapshot)[1].address(), "10.0.0.9");
     EXPECT_EQ(cell(2, 4), "changed");
 }
 

@@ -35,15 +35,15 @@ TEST(SessionCatalog, KnownProductsThreePartVersionsAndSummaryDefaults) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "Backup");
     EXPECT_FALSE(rows[0].isDefault);
-    EXPECT_EQ(rows[0].address, "0.0.0.0");
-    EXPECT_EQ(rows[0].port, "1024");
-    EXPECT_EQ(rows[0].server, "");
+    EXPECT_EQ(rows[0].address(), "0.0.0.0");
+    EXPECT_EQ(rows[0].port(), "1024");
+    EXPECT_EQ(rows[0].server(), "");
     EXPECT_EQ(rows[1].name, "Default");
     EXPECT_TRUE(rows[1].isDefault);
-    EXPECT_EQ(rows[1].address, "10.0.0.1");
-    EXPECT_EQ(rows[1].port, "2048");
-    EXPECT_EQ(rows[1].server, "$ZEL");
-    EXPECT_EQ(rows[1].comment, std::string(128, 'c'));
+    EXPECT_EQ(rows[1].address(), "10.0.0.1");
+    EXPECT_EQ(rows[1].port(), "2048");
+    EXPECT_EQ(rows[1].server(), "$ZEL");
+    EXPECT_EQ(rows[1].comment(), std::string(128, 'c'));
 
     // Listing an empty version creates nothing.
     EXPECT_TRUE(listSessions(hive, "VISTRA", "4.0.2").empty());
@@ -102,10 +102,10 @@ TEST(SessionCatalog, ColumnsOfDamagedValuesShowTheDefaults) {
     values[3].type = reg::regBinary;
     values[3].data = {'x'};
     SessionSummaryRow row = summarizeSession("S", values);
-    EXPECT_EQ(row.address, "0.0.0.0");
-    EXPECT_EQ(row.port, "1024");
-    EXPECT_EQ(row.server, "$Z");
-    EXPECT_EQ(row.comment, "");
+    EXPECT_EQ(row.address(), "0.0.0.0");
+    EXPECT_EQ(row.port(), "1024");
+    EXPECT_EQ(row.server(), "$Z");
+    EXPECT_EQ(row.comment(), "");
     EXPECT_TRUE(isKnownClientProduct(" bastione "));
     EXPECT_FALSE(isKnownClientProduct("SetupDesk"));
 }

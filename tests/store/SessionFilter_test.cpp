@@ -7,10 +7,7 @@ namespace {
 zel::SessionSummaryRow row() {
     zel::SessionSummaryRow r;
     r.name = "Payroll Prod";
-    r.address = "10.20.30.40";
-    r.port = "3000";
-    r.server = "$ZEL";
-    r.comment = "Gr\xC3\xBC\xC3\x9F Night batch";
+    r.setColumns("10.20.30.40", "3000", "$ZEL", "Gr\xC3\xBC\xC3\x9F Night batch");
     return r;
 }
 

@@ -566,8 +566,10 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
         makePrivate(real + "-shm");
     }
     impl->exec("PRAGMA synchronous=NORMAL");
-    // Room for the pages of a large transaction (an import of thousands of sessions).
-    impl->exec("PRAGMA cache_size=-32768");
+    // The operating system keeps the file's pages anyway: this cache only saves reading them
+    // again, and a long-running window would hold its full size for nothing. A transaction with
+    // more changed pages than fit writes the rest to the log before it commits.
+    impl->exec(("PRAGMA cache_size=-" + std::to_string(Hive::kDefaultCacheKib)).c_str());
 
     if (rowidValues && !impl->readOnly) {
         // Rebuilt once, as one transaction; another process may have done it meanwhile. A file
