@@ -1,7 +1,7 @@
 // One worker thread per check, joined before the next one starts: checks are rare (start-up and
 // Refresh), so a pool would buy nothing. The answer travels back as a queued call, so that the
 // windows only ever see it on their own thread.
-#include "app/qt/TMailClientCheck.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 #include <QCoreApplication>
 #include <QPointer>
