@@ -35,7 +35,8 @@ class LateMailAnswerTest : public ExplorerTest {
   protected:
     void SetUp() override {
         ExplorerTest::SetUp();
-        mailCheck = std::make_unique<zel::TMailClientCheck>([this] { return gate.ask(); });
+        mailCheck = std::make_unique<zel::TMailClientCheck>(
+            [this] { return zel::TMailClients{gate.ask(), {}, {}}; });
         zel::TMailClientCheck::setProgram(mailCheck.get());
         awaitMailOnOpen = false;
     }
@@ -70,7 +71,8 @@ TEST_F(LateMailAnswerTest, TheMailCommandsFollowTheAnswerWhenItArrives) {
     sampleData();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mailCheck = std::make_unique<zel::TMailClientCheck>([this] { return gate.ask(); });
+        mailCheck = std::make_unique<zel::TMailClientCheck>(
+            [this] { return zel::TMailClients{gate.ask(), {}, {}}; });
         zel::TMailClientCheck::setProgram(mailCheck.get());
         open(zel::TZelNodeProduct::Class());
         QTreeWidgetItem* qmv = child(root(), "QMV");
