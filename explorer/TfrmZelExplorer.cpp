@@ -24,7 +24,6 @@
 #include <utility>
 
 #include "app/AppPaths.h"
-#include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TExplorerLayout.h"
 #include "explorer/TOutsideChangeWatch.h"
@@ -39,6 +38,7 @@
 #include "platform/UiServices.h"
 #include "platform/help/Help.h"
 #include "platform/ini/IniFile.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 namespace zel {
 

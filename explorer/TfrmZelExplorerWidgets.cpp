@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/qt/TMailClientCheck.h"
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TOutsideChangeWatch.h"
 #include "explorer/TSessionReader.h"
@@ -28,6 +27,7 @@
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/ini/IniFile.h"
 #include "transfer/Mail.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 namespace zel {
 

@@ -112,14 +112,23 @@ void listMailClients(std::vector<std::string>& list) {
     if (state().backend().listMailClients(found)) list = std::move(found);
 }
 
-void defaultMailClient(std::string& name, bool write) {
+bool defaultMailClient(std::string& name, bool write) {
     auto& backend = state().backend();
-    if (write) {
-        backend.writeDefaultMailClient(name);
-        return;
-    }
+    if (write) return backend.writeDefaultMailClient(name);
     std::string read;
-    if (backend.readDefaultMailClient(read)) name = read;
+    if (!backend.readDefaultMailClient(read)) return false;
+    name = read;
+    return true;
+}
+
+TMailClients readMailClients(IMapiBackend& backend) {
+    TMailClients found;
+    found.installed = backend.mapiInstalled();
+    if (!found.installed) return found;
+    // A backend that answers false may have touched what it was given: start again from empty.
+    if (!backend.listMailClients(found.clients)) found.clients.clear();
+    if (!backend.readDefaultMailClient(found.defaultClient)) found.defaultClient.clear();
+    return found;
 }
 
 void sendMapiMail(const std::string& attachmentPath, const std::string& attachmentName,

@@ -7,7 +7,7 @@
 // - sendMapiMail shows MAPI failures itself ("MAPI Error %d: %s", error symbol, OK, through
 //   uiServices()) and never raises; a missing MAPI makes it end silently.
 // - defaultMailClient with write raises std::runtime_error when the change is refused; nothing
-//   else here raises.
+//   else here raises apart from what a backend's own discovery calls raise (readMailClients).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +28,20 @@ bool mapiInstalled();
 bool defaultMapiProfile(std::string& profileName);
 // The installed mail clients; the list is left as it was when they cannot be listed.
 void listMailClients(std::vector<std::string>& list);
-// Reads (write false) or changes (write true) the machine's default mail client.
-void defaultMailClient(std::string& name, bool write);
+// Reads (write false) or changes (write true) the machine's default mail client. false when the
+// place of the default cannot be opened: nothing was read (name stays) or written.
+bool defaultMailClient(std::string& name, bool write);
+
+// What the Properties dialog shows of the machine's mail system.
+struct TMailClients {
+    bool installed = false;            // Simple MAPI (mapiInstalled)
+    std::vector<std::string> clients;  // empty without MAPI or when they cannot be listed
+    std::string defaultClient;         // empty without MAPI or when it cannot be read
+};
+// Asks backend whether MAPI is installed and, only then, for the clients and the default one,
+// with the rules of listMailClients and defaultMailClient. On Linux this starts xdg-mime
+// processes: the windows ask through TMailClientCheck (transfer/qt), off their thread.
+TMailClients readMailClients(mapi::IMapiBackend& backend);
 
 // Sends one message with one optional attachment, the compose window shown (see Mail.cpp).
 void sendMapiMail(const std::string& attachmentPath, const std::string& attachmentName,

@@ -12,7 +12,6 @@
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
-#include "app/qt/TMailClientCheck.h"
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
@@ -26,6 +25,7 @@
 #include "platform/registry/Registry.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 namespace zel {
 

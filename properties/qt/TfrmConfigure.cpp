@@ -32,6 +32,7 @@
 #include "store/StringUtils.h"
 #include "store/TIni.h"
 #include "transfer/Mail.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 namespace zel {
 
@@ -197,17 +198,17 @@ void TfrmConfigure::openSessionKeys() {
 }
 
 void TfrmConfigure::customizeForProduct(const std::string& productId) {
-    // The "Internet Email" group: the machine's mail clients and its default one.
-    defaultMailClient_.clear();
-    mapiInstalled_ = mapiInstalled();
-    const bool mapi = mapiInstalled_;
-    std::vector<std::string> clients;
-    if (mapi) {
-        listMailClients(clients);
-        defaultMailClient(defaultMailClient_, false);
-    }
+    // The "Internet Email" group: the machine's mail clients and its default one, as the
+    // program's check keeps them (asking the machine starts processes). Opening before its first
+    // answer waits for it: without knowing whether MAPI is installed, a session's "MAPI"
+    // transport would be read as SMTP and written back so by OK.
+    const TMailClients mail = TMailClientCheck::program().clientsNow();
+    mapiInstalled_ = mail.installed;
+    defaultMailClient_ = mail.installed ? mail.defaultClient : std::string();
     if (auto* tcp = static_cast<TTabTcpIp*>(tab(TSessionTab::TcpIp)))
-        tcp->fillProviders(mapi, clients, defaultMailClient_);
+        tcp->fillProviders(mail.installed,
+                           mail.installed ? mail.clients : std::vector<std::string>(),
+                           defaultMailClient_);
 
     const TProductTabs* row = FindProductTabs(productId);
     const TProductTabs& r = row ? *row : kNoProduct;
@@ -255,7 +256,9 @@ TWriteResult TfrmConfigure::writeSession(const std::string& sessionName) {
         zel::writeSession(*ini_, *ProgramSettings(), sessionName, r,
                           ProductSessionTabs(productId_), [](const std::string& name) {
                               std::string client = name;
-                              defaultMailClient(client, true);
+                              // A refused change raises: the kept default stays the old one.
+                              if (defaultMailClient(client, true))
+                                  TMailClientCheck::program().keepDefaultClient(name);
                           });
     if (result.status != TWriteResult::Status::passwordRefused) record_ = r;
     return result;

@@ -22,6 +22,10 @@
 //   Overwrite those changes?" or, for a session deleted meanwhile, whether to create it again.
 //   No keeps the dialog open with nothing written. Reload (cmdReload) reads the stored values
 //   again into every tab, dropping the edits made in the dialog.
+// - The mail system (the provider box, whether MAPI is installed) is the program's kept answer
+//   (TMailClientCheck::program().clientsNow()): opening asks the mail backend nothing once the
+//   program's check has answered, and waits for that check when it has not. A default client
+//   that OK changed is kept in that answer for the next opening.
 // - listRow(): the four fields the explorer's row shows, as the controls hold them.
 // - The client area is at least 540 x 354 and exactly the laid-out size otherwise (fixed).
 #include <QString>
@@ -66,7 +70,7 @@ class TfrmConfigure : public TZelCtxForm {
     const std::string& productId() const { return productId_; }
     // The machine's default mail client as read when the dialog opened ("" without MAPI).
     const std::string& defaultMailClientAtOpen() const { return defaultMailClient_; }
-    // Whether Simple MAPI was installed when the dialog opened (asked once per opening).
+    // Whether Simple MAPI was installed by the answer the dialog opened with.
     bool mapiInstalledAtOpen() const { return mapiInstalled_; }
     // The record as read (or as last written).
     const TSessionRecord& record() const { return record_; }

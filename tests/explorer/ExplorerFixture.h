@@ -13,7 +13,6 @@
 
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
-#include "app/qt/TMailClientCheck.h"
 #include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeApp.h"
@@ -26,6 +25,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
 #include "transfer/Mail.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 // Readable failures for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) {

@@ -1,41 +1,21 @@
 // The mail-client check answers late: the explorer is usable before the answer, and the mail
 // commands follow the answer when it arrives. The probe waits until the test lets it answer.
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-
 #include "explorer/ExplorerFixture.h"
+#include "support/AnswerGate.h"
 
 namespace {
 
 using zeltest::ExplorerTest;
 
 // A mail check whose answers the test hands out one by one.
-struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<bool> answers;
-    bool ask() {
-        std::unique_lock lock(m);
-        cv.wait(lock, [this] { return !answers.empty(); });
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void answer(bool installed) {
-        {
-            std::lock_guard lock(m);
-            answers.push_back(installed);
-        }
-        cv.notify_all();
-    }
-};
+using Gate = zeltest::AnswerGate<bool>;
 
 class LateMailAnswerTest : public ExplorerTest {
   protected:
     void SetUp() override {
         ExplorerTest::SetUp();
-        mailCheck = std::make_unique<zel::TMailClientCheck>([this] { return gate.ask(); });
+        mailCheck = std::make_unique<zel::TMailClientCheck>(
+            [this] { return zel::TMailClients{gate.ask(), {}, {}}; });
         zel::TMailClientCheck::setProgram(mailCheck.get());
         awaitMailOnOpen = false;
     }
@@ -70,7 +50,8 @@ TEST_F(LateMailAnswerTest, TheMailCommandsFollowTheAnswerWhenItArrives) {
     sampleData();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mailCheck = std::make_unique<zel::TMailClientCheck>([this] { return gate.ask(); });
+        mailCheck = std::make_unique<zel::TMailClientCheck>(
+            [this] { return zel::TMailClients{gate.ask(), {}, {}}; });
         zel::TMailClientCheck::setProgram(mailCheck.get());
         open(zel::TZelNodeProduct::Class());
         QTreeWidgetItem* qmv = child(root(), "QMV");

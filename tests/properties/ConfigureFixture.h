@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "transfer/Mail.h"
 #include "transfer/RegFileImport.h"
+#include "transfer/qt/TMailClientCheck.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -53,11 +54,13 @@ class MailClientsBackend : public RecordingMailBackend {
     bool refuseChange = false;
     std::vector<std::string> changes;
     bool listMailClients(std::vector<std::string>& list) override {
+        ++discoveries;
         if (!installed) return false;
         list = clients;
         return true;
     }
     bool readDefaultMailClient(std::string& name) override {
+        ++discoveries;
         if (!installed || defaultClient.empty()) return false;
         name = defaultClient;
         return true;
@@ -83,17 +86,29 @@ class ConfigureTest : public ::testing::Test {
         own.setFileDescription("ZEL Session Manager");
         zel::SetOwnVersionInfo(own);
         zel::setMapiBackend(&mail);
+        newProgramRun();
         zel::LoadSystemTimeZones();
         zel::CreateProgramSettings(hive);
     }
     void TearDown() override {
         for (const auto& m : ui.messages) std::cerr << "message: " << m.text << "\n";
         dialog.reset();
+        zel::TMailClientCheck::setProgram(nullptr);
+        mailCheck.reset();
         zel::SetModalRunner(nullptr);
         zel::ReleaseProgramSettings();
         zel::reg::Hive::setCurrent(nullptr);
         zel::SetCacheDirectory("");
         zel::setMapiBackend(nullptr);
+    }
+
+    // A program-wide mail check of its own, not yet asked, as when the program starts: the
+    // dialog sees no answer kept for an earlier test, or for an earlier case of a table whose
+    // rows stand for different machines. probe: empty = the installed backend.
+    void newProgramRun(zel::TMailClientCheck::Probe probe = {}) {
+        zel::TMailClientCheck::setProgram(nullptr);
+        mailCheck = std::make_unique<zel::TMailClientCheck>(std::move(probe));
+        zel::TMailClientCheck::setProgram(mailCheck.get());
     }
 
     // The sessions of the sample registry, and a mail system with two clients, Thunderbird the
@@ -196,6 +211,7 @@ class ConfigureTest : public ::testing::Test {
     std::shared_ptr<zel::reg::Hive> hive;
     ScriptedUiServices ui;
     zel::TSessionLocator locator;
+    std::unique_ptr<zel::TMailClientCheck> mailCheck;
     std::unique_ptr<zel::TfrmConfigure> dialog;
 };
 

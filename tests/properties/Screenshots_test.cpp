@@ -1,5 +1,6 @@
 // Renders every shown tab of the Properties dialog for sessions of the sample registry to PNG
 // files for a person to look at. Runs only when ZEL_SCREENSHOT_DIR names a folder.
+#include <QAbstractItemView>
 #include <QDir>
 
 #include "ConfigureFixture.h"
@@ -33,6 +34,15 @@ TEST_F(ConfigureTest, Screenshots) {
             QCoreApplication::processEvents();
             dialog->grab().save(out + "/properties_" + s.product + "_" +
                                 dialog->pgcConfig->widget(i)->objectName() + ".png");
+        }
+        // The provider box opened: the clients of the program's kept mail answer.
+        if (dialog->isTabVisible(zel::TSessionTab::TcpIp) && std::string(s.product) == "QMV") {
+            dialog->showTab(zel::TSessionTab::TcpIp);
+            auto* box = field<QComboBox>("cboEmailProviders");
+            box->showPopup();
+            QCoreApplication::processEvents();
+            box->view()->window()->grab().save(out + "/properties_QMV_providers_open.png");
+            box->hidePopup();
         }
         // The ACL list sorted by its first column, with the header arrow.
         if (auto* acl = dialog->findChild<zel::TStripListView*>(QStringLiteral("lvAcl"));

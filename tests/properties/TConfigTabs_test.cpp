@@ -168,6 +168,8 @@ TEST_F(ConfigureTest, TheProviderBoxListsTheMailClientsAndOkChangesTheDefault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each row is another machine: the program starts again.
+        newProgramRun();
         mail.installed = c.installed;
         mail.clients = c.clients;
         mail.defaultClient = c.defaultClient;

@@ -126,6 +126,7 @@ TEST_F(EmailTab, EnableOnAndOffWithEitherTransport) {
     } cases[] = {{"SMTP", true}, {"MAPI", true}, {"MAPI", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.transport) + (c.mapiInstalled ? " with MAPI" : " without MAPI"));
+        newProgramRun();  // with or without MAPI: another machine
         mapi.installed = c.mapiInstalled;
         addEmailSession(c.transport, false);
         openOnEmail();

@@ -1,6 +1,9 @@
 #pragma once
 // A mail system for tests: installed or not as the test says; its Simple MAPI library records
 // every message handed to MAPISendMail, with the attachment's contents read at that moment.
+// discoveries counts the questions about the machine's mail clients (whether MAPI is installed,
+// the client list, the default client), which may come from the mail check's worker thread.
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,11 +23,21 @@ class RecordingMailBackend : public zel::mapi::IMapiBackend {
     bool installed = false;
     zel::mapi::MapiResult sendResult = 0;
     std::vector<Sent> sent;
+    std::atomic<int> discoveries = 0;
 
-    bool mapiInstalled() override { return installed; }
+    bool mapiInstalled() override {
+        ++discoveries;
+        return installed;
+    }
     bool defaultMapiProfile(std::string&) override { return false; }
-    bool listMailClients(std::vector<std::string>&) override { return false; }
-    bool readDefaultMailClient(std::string&) override { return false; }
+    bool listMailClients(std::vector<std::string>&) override {
+        ++discoveries;
+        return false;
+    }
+    bool readDefaultMailClient(std::string&) override {
+        ++discoveries;
+        return false;
+    }
     bool writeDefaultMailClient(const std::string&) override { return false; }
     bool loadLibrary() override { return installed; }
     void lookup(const std::string& name, zel::mapi::MapiFunctionTable& table) override {

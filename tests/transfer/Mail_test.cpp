@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/ScriptedUiServices.h"
 #include "transfer/TMapiLoader.h"
 
@@ -203,4 +205,56 @@ TEST_F(MailTest, DiscoveryLeavesListAndNameWhenUnreadable) {
     EXPECT_EQ(profile, "Outlook");
     EXPECT_TRUE(mapiInstalled());
     setMapiBackend(nullptr);
+}
+
+TEST(MailClients, TheClientsAndTheDefaultAreAskedOnlyWithMapiAndAFailedReadGivesEmpty) {
+    // A mail system that may scribble on what it is given before it fails.
+    struct Backend : RecordingBackend {
+        std::optional<std::vector<std::string>> clients;
+        std::optional<std::string> defaultClient;
+        std::vector<std::string> asked;
+        bool mapiInstalled() override {
+            asked.push_back("installed");
+            return installed;
+        }
+        bool listMailClients(std::vector<std::string>& list) override {
+            asked.push_back("list");
+            list = clients.value_or(std::vector<std::string>{"half read"});
+            return clients.has_value();
+        }
+        bool readDefaultMailClient(std::string& name) override {
+            asked.push_back("default");
+            name = defaultClient.value_or("half read");
+            return defaultClient.has_value();
+        }
+    };
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        bool installed;
+        std::optional<List> clients;
+        std::optional<std::string> defaultClient;
+        List wantClients;
+        std::string wantDefault;
+        List wantAsked;
+    } cases[] = {
+        {"no MAPI: nothing more asked", false, List{"Mutt"}, "Mutt", {}, "", {"installed"}},
+        {"both read", true, List{"Mutt", "Evolution"}, "Evolution", {"Mutt", "Evolution"},
+         "Evolution", {"installed", "list", "default"}},
+        {"no list", true, std::nullopt, "Mutt", {}, "Mutt", {"installed", "list", "default"}},
+        {"no default", true, List{"Mutt"}, std::nullopt, {"Mutt"}, "",
+         {"installed", "list", "default"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Backend backend;
+        backend.installed = c.installed;
+        backend.clients = c.clients;
+        backend.defaultClient = c.defaultClient;
+        const TMailClients found = readMailClients(backend);
+        EXPECT_EQ(found.installed, c.installed);
+        EXPECT_EQ(found.clients, c.wantClients);
+        EXPECT_EQ(found.defaultClient, c.wantDefault);
+        EXPECT_EQ(backend.asked, c.wantAsked);
+    }
 }

@@ -1,12 +1,13 @@
 // One worker thread per check, joined before the next one starts: checks are rare (start-up and
 // Refresh), so a pool would buy nothing. The answer travels back as a queued call, so that the
-// windows only ever see it on their own thread.
-#include "app/qt/TMailClientCheck.h"
+// windows only ever see it on their own thread. A dialog that cannot wait for that call joins
+// the worker and keeps the answer itself; the checks are numbered so that the queued call that
+// follows does not keep the same answer again over a newer one.
+#include "transfer/qt/TMailClientCheck.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-
-#include "transfer/Mail.h"
+#include <QThread>
 
 namespace zel {
 
@@ -49,6 +50,23 @@ void TMailClientCheck::ask() {
     start();
 }
 
+TMailClients TMailClientCheck::clientsNow() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (answer_) return *answer_;
+    if (!running_) start();
+    worker_.join();
+    keep(asked_, workerFound_);
+    return *answer_;
+}
+
+void TMailClientCheck::keepDefaultClient(const std::string& name) {
+    if (answer_) answer_->defaultClient = name;
+    if (running_) {
+        written_ = name;
+        writtenDuring_ = asked_;
+    }
+}
+
 void TMailClientCheck::start() {
     if (worker_.joinable()) worker_.join();  // it has posted its answer already
     Probe probe = probe_;
@@ -56,30 +74,41 @@ void TMailClientCheck::start() {
         // The backend is chosen here, on the object's thread, so that the worker never races
         // the mail layer's lazy set-up.
         mapi::IMapiBackend* backend = &mapiLoader().backend();
-        probe = [backend] { return backend->mapiInstalled(); };
+        probe = [backend] { return readMailClients(*backend); };
     }
     running_ = true;
-    ++asked_;
-    worker_ = std::thread([this, probe = std::move(probe)] {
-        bool installed = false;
+    const int check = ++asked_;
+    worker_ = std::thread([this, check, probe = std::move(probe)] {
+        TMailClients found;
         try {
-            installed = probe();
+            found = probe();
         } catch (...) {
-            installed = false;
+            found = TMailClients{};
         }
+        workerFound_ = found;
         QMetaObject::invokeMethod(
-            this, [this, installed] { arrive(installed); }, Qt::QueuedConnection);
+            this, [this, check, found = std::move(found)] { arrive(check, found); },
+            Qt::QueuedConnection);
     });
 }
 
-void TMailClientCheck::arrive(bool installed) {
+void TMailClientCheck::keep(int check, TMailClients found) {
+    if (written_) {
+        if (check <= writtenDuring_ && found.installed) found.defaultClient = *written_;
+        if (check >= writtenDuring_) written_.reset();
+    }
+    answer_ = std::move(found);
+    kept_ = check;
     running_ = false;
-    answer_ = installed;
     if (again_) {
         again_ = false;
         start();
     }
-    emit answered(installed);
+}
+
+void TMailClientCheck::arrive(int check, const TMailClients& found) {
+    if (check > kept_) keep(check, found);
+    emit answered(found.installed);
 }
 
 }  // namespace zel
