@@ -196,7 +196,7 @@ class Hive : public std::enable_shared_from_this<Hive> {
     // How much memory (KiB) the store may keep for pages of the file from now on; the default
     // is kDefaultCacheKib. A hint for bulk work (a streaming import); a backend that keeps no
     // pages of its own ignores it.
-    static constexpr size_t kDefaultCacheKib = 1024;
+    static constexpr size_t kDefaultCacheKib = 512;
     void setCacheLimit(size_t kib);
 
     // Path helpers on this hive.
