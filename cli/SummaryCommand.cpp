@@ -92,19 +92,14 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
     const std::string productId = UpperAscii(Trim(stored[0]));
     const TProductTabs* row = FindProductTabs(productId);
     // The dialog's reading options (it reads the values of every tab).
+    const TMailClients mail = readMailClients(mapiLoader().backend());
     TReadOptions options;
-    options.mapiInstalled = mapiInstalled();
+    options.mapiInstalled = mail.installed;
     options.programFolder = ProgramDirectory();
     TSessionRecord record = readSession(ini, settings, session, options);
 
     // The "Internet Email" box as the dialog fills it when it opens.
-    if (options.mapiInstalled) {
-        std::vector<std::string> clients;
-        std::string defaultClient;
-        listMailClients(clients);
-        defaultMailClient(defaultClient, false);
-        record.MailProvider = ProviderBoxText(true, clients, defaultClient);
-    }
+    if (mail.installed) record.MailProvider = ProviderBoxText(true, mail.clients, mail.defaultClient);
     record.MailProviderAtOpen = record.MailProvider;
 
     TSummarySource source;
