@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
@@ -256,9 +257,13 @@ TWriteResult TfrmConfigure::writeSession(const std::string& sessionName) {
         zel::writeSession(*ini_, *ProgramSettings(), sessionName, r,
                           ProductSessionTabs(productId_), [](const std::string& name) {
                               std::string client = name;
-                              // A refused change raises: the kept default stays the old one.
-                              if (defaultMailClient(client, true))
-                                  TMailClientCheck::program().keepDefaultClient(name);
+                              // A refused change raises; a mail system that has no place for
+                              // the default wrote nothing and is refused too. Either way the
+                              // kept default stays the old one.
+                              if (!defaultMailClient(client, true))
+                                  throw std::runtime_error("Cannot make " + name +
+                                                           " the default mail client");
+                              TMailClientCheck::program().keepDefaultClient(name);
                           });
     if (result.status != TWriteResult::Status::passwordRefused) record_ = r;
     return result;

@@ -52,6 +52,7 @@ class MailClientsBackend : public RecordingMailBackend {
     std::vector<std::string> clients;
     std::string defaultClient;
     bool refuseChange = false;
+    bool writeNothing = false;  // the change is answered "no place for a default"
     std::vector<std::string> changes;
     bool listMailClients(std::vector<std::string>& list) override {
         ++discoveries;
@@ -67,6 +68,7 @@ class MailClientsBackend : public RecordingMailBackend {
     }
     bool writeDefaultMailClient(const std::string& name) override {
         if (refuseChange) throw std::runtime_error("Cannot make " + name + " the default");
+        if (writeNothing) return false;
         changes.push_back(name);
         defaultClient = name;
         return true;

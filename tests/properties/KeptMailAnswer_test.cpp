@@ -121,8 +121,11 @@ TEST_F(KeptMailAnswer, OkKeepsTheDefaultItChangedAndARefusedChangeKeepsTheOldOne
     struct Case {
         const char* name;
         bool refuse;
+        bool writeNothing;
         std::string keptDefault;
-    } cases[] = {{"changed", false, "Evolution"}, {"refused", true, "Thunderbird"}};
+    } cases[] = {{"changed", false, false, "Evolution"},
+                 {"refused", true, false, "Thunderbird"},
+                 {"nothing written", false, true, "Thunderbird"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         newProgramRun();  // the mail system's own answer, asked when the dialog opens
@@ -130,6 +133,7 @@ TEST_F(KeptMailAnswer, OkKeepsTheDefaultItChangedAndARefusedChangeKeepsTheOldOne
         mail.clients = {"Thunderbird", "Evolution"};
         mail.defaultClient = "Thunderbird";
         mail.refuseChange = c.refuse;
+        mail.writeNothing = c.writeNothing;
         mail.changes.clear();
         ui.messages.clear();
         mail.discoveries = 0;
@@ -137,7 +141,11 @@ TEST_F(KeptMailAnswer, OkKeepsTheDefaultItChangedAndARefusedChangeKeepsTheOldOne
         EXPECT_EQ(mail.discoveries, 3);  // installed, the clients, the default: once each
         field<QComboBox>("cboEmailProviders")->setCurrentText("Evolution");
         clickOk();
-        EXPECT_EQ(ui.messages.size(), c.refuse ? 1u : 0u);
+        const bool refused = c.refuse || c.writeNothing;
+        ASSERT_EQ(ui.messages.size(), refused ? 1u : 0u);
+        if (refused) {
+            EXPECT_EQ(ui.messages[0].text.substr(0, 22), "E-Mail Provider Error:");
+        }
         EXPECT_EQ(mailCheck->clients()->defaultClient, c.keptDefault);
         mail.discoveries = 0;
         open();
