@@ -42,8 +42,38 @@ std::vector<std::string> filesIn(const std::filesystem::path& dir) {
     return out;
 }
 
+// The program's one printer outlives each test: what a test sets on it (the device's margins and
+// output format, the canvas font, the job title) is put back when the guard goes, so that later
+// tests in the same process print on the printer they would get on their own.
+class PrinterStateGuard {
+  public:
+    PrinterStateGuard()
+        : format_(Printer().device().outputFormat()),
+          layout_(Printer().device().pageLayout()),
+          font_(Printer().font()),
+          color_(Printer().fontColor()),
+          title_(Printer().title()) {}
+    ~PrinterStateGuard() {
+        QPrinter& device = Printer().device();
+        device.setOutputFormat(format_);  // before the layout: a new engine may bring its own
+        device.setPageLayout(layout_);
+        Printer().setFont(font_, color_);
+        Printer().setTitle(title_);
+    }
+    PrinterStateGuard(const PrinterStateGuard&) = delete;
+    PrinterStateGuard& operator=(const PrinterStateGuard&) = delete;
+
+  private:
+    QPrinter::OutputFormat format_;
+    QPageLayout layout_;
+    QFont font_;
+    QColor color_;
+    QString title_;
+};
+
 class TextPrintingTest : public ::testing::Test {
   protected:
+    PrinterStateGuard printerState;  // first member: taken before SetUp, put back after TearDown
     void SetUp() override {
         Printer().device().setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         Printer().setFont(QFont(QStringLiteral("DejaVu Serif"), 13), QColor(Qt::blue));
