@@ -105,16 +105,17 @@ void TZelNodeVer::enumChildren(const TZelNodeClass*, TZelObjectCollection&) {
     auto hive = reg::Hive::current();
     std::string product = productKeyOf(treeNode, explorer);
     std::string version = versionKeyOf(treeNode, explorer);
-    std::string sessionsPath = sessionsKeyOf(product, version);
-    reg::RegKey key = reg::RegKey::create(hive, sessionsPath);
-    if (key.info().subkeyCount == 0) {
-        initSessionDefaults(sessionsPath, "Default");
+    // The sessions with their list columns in one read, as `zelsession list` shows them.
+    TSessionRows rows = listSessions(hive, product, version);
+    if (rows.empty()) {
+        // A version without sessions gets a "Default" one, current.
+        initSessionDefaults(sessionsKeyOf(product, version), "Default");
         reg::RegKey::create(hive, productRegKeyOf(product))
             .createSubkey(version)
             .setString("CurrentSession", "Default");
+        rows = listSessions(hive, product, version);
     }
-    // The sessions with their list columns in one read, as `zelsession list` shows them.
-    sessions = std::make_shared<TSessionRows>(listSessions(hive, product, version));
+    sessions = std::make_shared<TSessionRows>(std::move(rows));
     sessionNodes_.clear();
 }
 

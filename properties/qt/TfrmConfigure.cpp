@@ -205,11 +205,9 @@ void TfrmConfigure::customizeForProduct(const std::string& productId) {
     // transport would be read as SMTP and written back so by OK.
     const TMailClients mail = TMailClientCheck::program().clientsNow();
     mapiInstalled_ = mail.installed;
-    defaultMailClient_ = mail.installed ? mail.defaultClient : std::string();
+    defaultMailClient_ = mail.defaultClient;  // empty without MAPI
     if (auto* tcp = static_cast<TTabTcpIp*>(tab(TSessionTab::TcpIp)))
-        tcp->fillProviders(mail.installed,
-                           mail.installed ? mail.clients : std::vector<std::string>(),
-                           defaultMailClient_);
+        tcp->fillProviders(mail.installed, mail.clients, defaultMailClient_);
 
     const TProductTabs* row = FindProductTabs(productId);
     const TProductTabs& r = row ? *row : kNoProduct;
