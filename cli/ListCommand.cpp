@@ -47,8 +47,8 @@ int list(const Args& args, std::ostream& out, std::ostream& err) {
         return exitRefused;
     }
     for (const auto& s : listSessions(hive, args[0], args[1]))
-        out << (s.isDefault ? "*" : " ") << "\t" << s.name << "\t" << s.address() << "\t" << s.port()
-            << "\t" << s.server() << "\t" << s.comment() << "\n";
+        out << (s.isDefault ? "*" : " ") << "\t" << s.name << "\t" << s.address() << "\t"
+            << s.port() << "\t" << s.server() << "\t" << s.comment() << "\n";
     return exitOk;
 }
 

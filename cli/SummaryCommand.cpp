@@ -99,7 +99,8 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
     TSessionRecord record = readSession(ini, settings, session, options);
 
     // The "Internet Email" box as the dialog fills it when it opens.
-    if (mail.installed) record.MailProvider = ProviderBoxText(true, mail.clients, mail.defaultClient);
+    if (mail.installed)
+        record.MailProvider = ProviderBoxText(true, mail.clients, mail.defaultClient);
     record.MailProviderAtOpen = record.MailProvider;
 
     TSummarySource source;

@@ -12,7 +12,6 @@ namespace zel {
 
 namespace {
 
-
 std::string utf8(const QString& s) {
     return s.toStdString();
 }
@@ -149,7 +148,8 @@ void TZelListModel::refill(TZelListItem& h) const {
     const SessionSummaryRow& r = (*sessions_)[static_cast<size_t>(h.source)];
     h.caption = utf8ToQString(r.name);
     h.imageIndex = r.isDefault ? kCurrentSessionPicture : kSessionPicture;
-    h.subItems = QStringList{utf8ToQString(r.address()), utf8ToQString(r.port()), utf8ToQString(r.server()), utf8ToQString(r.comment())};
+    h.subItems = QStringList{utf8ToQString(r.address()), utf8ToQString(r.port()),
+                             utf8ToQString(r.server()), utf8ToQString(r.comment())};
     h.data = nodeOf_ ? nodeOf_(static_cast<uint32_t>(h.source)) : nullptr;
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kNotLoggedOn = "Browsing only allowed while logged on.";
 
-
 bool rebuildsOnLimit(TZELComboType type) {
     return type == cctInteger || type == cctString || type == cctDays;
 }
@@ -190,8 +189,8 @@ void TZELCombo::browse() {
 
 void TZELCombo::browseRequest(const TZELBrowseRequest& request) {
     if (OnBrowse)
-        OnBrowse(*this, request.kind, request.byName, request.objectKind, utf8ToQString(request.what),
-                 cOnameType_, systemName_);
+        OnBrowse(*this, request.kind, request.byName, request.objectKind,
+                 utf8ToQString(request.what), cOnameType_, systemName_);
     if (request.adjust != TBrowseAdjust::None && isEditable())
         setEditText(utf8ToQString(adjustBrowseResult(request.adjust, currentText().toStdString())));
 }
