@@ -5,10 +5,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEL_BUILD_DIR:-$root/build}
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
+# A compiler cache, where one is installed, makes rebuilds from a new clone cheap.
+launch=()
+command -v ccache >/dev/null &&
+  launch=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The project's own builds treat warnings as errors; a plain cmake build does not.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON "$@" >/dev/null
+  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
+    "${launch[@]}" "$@" >/dev/null
 else
-  cmake -S "$root" -B "$build" -DZEL_WERROR=ON "$@" >/dev/null
+  cmake -S "$root" -B "$build" -DZEL_WERROR=ON "${launch[@]}" "$@" >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)"
