@@ -19,10 +19,13 @@ TTabMemoryPool::TTabMemoryPool(TfrmConfigure& frame, QWidget* parent)
     ui->setupUi(this);
     ui->spnMemory->setRange(kMemoryPoolMinEntries, kMemoryPoolMaxEntries);
     ui->spnMemory->setSingleStep(kMemoryPoolStep);
-    // The spin box itself signals only valid values; its editor signals every key stroke.
+    // The editor signals every key stroke; the spin box signals the values that it sets itself
+    // without a key stroke (the arrows, and the bound taken when the field is left), which its
+    // editor does not.
     QLineEdit* typed = ui->spnMemory->findChild<QLineEdit*>();
     typed->setMaxLength(7);
     connect(typed, &QLineEdit::textChanged, this, &TTabMemoryPool::spnMemoryChange);
+    connect(ui->spnMemory, &QSpinBox::valueChanged, this, &TTabMemoryPool::spnMemoryChange);
     for (QLineEdit* field : {ui->txtMemoryLoad, ui->txtAvailPhys, ui->txtAvailPageFile,
                              ui->txtAvailTotal, ui->txtTotalPhys, ui->txtTotalPageFile,
                              ui->txtTotalTotal, ui->txtMemAlloc})
