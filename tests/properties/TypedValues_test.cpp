@@ -1,9 +1,12 @@
-// What the user types reaches the registry as it is: numbers typed out of a field's range stay as
-// typed until the field is left.
+// What the user types and what was stored reach the registry as they are: numbers typed out of a
+// field's range stay as typed until the field is left, stored texts longer than a field's typing
+// limit are shown whole and written back unchanged, and every text shows from its start.
 #include <QSpinBox>
 #include <functional>
+#include <sstream>
 
 #include "ConfigureFixture.h"
+#include "cli/Commands.h"
 
 using namespace zeltest;
 using zel::TSessionTab;
@@ -36,6 +39,10 @@ class TypedValues : public ConfigureTest {
         QTest::keyClicks(field, typed);
     }
 };
+
+QString repeated(char c, int n) {
+    return QString(n, QLatin1Char(c));
+}
 
 }  // namespace
 
@@ -126,4 +133,124 @@ TEST_F(TypedValues, OkAndPrintTakeANumberStillInItsFieldAsLeavingItWould) {
         EXPECT_EQ(stored("TcpIp_Port", "QMV"), accepted ? "32767" : "3000")
             << "printing stores nothing";
     }
+}
+
+TEST_F(TypedValues, AStoredTextIsShownWholeFromItsStartAndOkWritesItBackUnchanged) {
+    const std::string longText(40, 'S');
+    const std::string host = "gateway-" + std::string(60, 'h') + ".example.com";
+    struct Case {
+        const char* product;
+        const char* value;
+        const char* field;
+        std::string text;
+    } cases[] = {
+        {"QMV", "User", "txtSessUserId", std::string(40, 'U')},
+        {"QMV", "Server", "txtServerProc", "$" + std::string(39, 'Z')},
+        {"PORTALIS", "PasswordMask", "txtPwdMask", "CVCVCNAAAA"},
+        {"QMV", "PasswordMask", "txtPwdMask", "CVCVCNAAAA"},  // mask field hidden for QMV
+        {"QMV", "Comment_Remarks", "txtComments", std::string(128, 'c')},
+        {"QMV", "Host_IP_Addr", "txtGateAddress", host},
+        {"QMV", "EmailName", "txtName", "Notification of " + longText},
+        {"QMV", "EmailAddrOrig", "txtEmail", longText + "@example.com"},
+        {"QMV", "EmailAddrReply", "txtReply", "reply." + longText + "@example.com"},
+        {"QMV", "SmtpAddr", "txtSmtpAddress", "smtp." + longText + ".example.com"},
+        {"BELLWARD", "Snd CI Play", "cboConInfo", "/usr/share/sounds/" + longText + "/horn.wav"},
+        {"BASTIONE", "AlwaysOpenThisPolicy", "edtLoadPolicy", "POLICY." + longText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + c.value);
+        auto key = addTypingSession(c.product);
+        key.setString(c.value, c.text);
+        key.setString("PolicyOpenMode", "1");
+        key.setString("Snd CI", "1");
+        open(c.product, "1.0.0", "Prod");
+        EXPECT_EQ(edit(c.field)->text().toStdString(), c.text);
+        // Every text of the dialog shows its beginning, not its end.
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>()) {
+            if (qobject_cast<QAbstractSpinBox*>(e->parentWidget())) continue;
+            EXPECT_EQ(e->cursorPosition(), 0) << e->objectName().toStdString();
+        }
+        clickOk();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(stored(c.value, c.product), c.text);
+    }
+}
+
+TEST_F(TypedValues, TypingStopsAtTheFieldsLimitAndALongerStoredTextCannotGrow) {
+    struct Case {
+        const char* value;
+        const char* field;
+        int limit;
+        bool canBeStoredLonger;  // the comment is cut when read; the password's form holds 8
+    } cases[] = {
+        {"User", "txtSessUserId", 32, true},     {"Server", "txtServerProc", 32, true},
+        {"PasswordMask", "txtPwdMask", 8, true}, {"Comment_Remarks", "txtComments", 128, false},
+        {"Password", "txtUserPwd", 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto key = addTypingSession("PORTALIS");
+        key.setString("PasswordStored", "1");
+        openForTyping("PORTALIS", TSessionTab::General);
+        if (std::string(c.field) == "txtServerProc") dialog->showTab(TSessionTab::TcpIp);
+        QLineEdit* e = edit(c.field);
+        typeOver(e, repeated('x', c.limit + 5).toLatin1().constData());
+        EXPECT_EQ(e->text(), repeated('x', c.limit)) << "typing stops at the limit";
+        if (!c.canBeStoredLonger) continue;
+
+        const QString stored = repeated('s', c.limit + 8);
+        key.setString(c.value, stored.toStdString());
+        openForTyping("PORTALIS", TSessionTab::General);
+        if (std::string(c.field) == "txtServerProc") dialog->showTab(TSessionTab::TcpIp);
+        e = edit(c.field);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_X);
+        EXPECT_EQ(e->text(), stored) << "a longer stored text takes no more characters";
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(e, Qt::Key_Y);
+        EXPECT_EQ(e->text(), "y" + stored.mid(1)) << "a character can be replaced";
+        QTest::keyClick(e, Qt::Key_End);
+        for (int i = 0; i < 10; ++i) QTest::keyClick(e, Qt::Key_Backspace);
+        EXPECT_EQ(e->text().size(), c.limit - 2);
+        QTest::keyClicks(e, "zzzzz");
+        EXPECT_EQ(e->text(), "y" + stored.mid(1, c.limit - 3) + "zz")
+            << "once within the limit, the limit holds";
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(e->text().size(), c.limit) << "undo works again";
+        clickOk();
+        EXPECT_EQ(text(c.value, "PORTALIS", "1.0.0", "Prod"), e->text().toStdString());
+    }
+}
+
+TEST_F(TypedValues, TheDialogAndTheCommandLineSummaryShowTheSameLongTexts) {
+    const QByteArray previous = qgetenv("ZEL_REGISTRY");
+    setenv("ZEL_REGISTRY", dir.file("registry.db").c_str(), 1);
+    auto key = addSession("PORTALIS", "1.0.0", "Prod");
+    const std::string user(40, 'U'), server = "$" + std::string(39, 'Z');
+    key.setString("User", user);
+    key.setString("Server", server);
+    key.setString("PasswordMask", "CVCVCNAAAA");
+    open("PORTALIS", "1.0.0", "Prod");
+    const std::string printed = dialog->buildSummary();
+    std::ostringstream out, err;
+    ASSERT_EQ(zel::cli::zelsessionMain({"summary", "PORTALIS", "1.0.0", "Prod"}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(out.str(), printed);
+    EXPECT_NE(printed.find("\t\tUser Id = " + user + "\r\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\t\tServer = " + server + "\r\n"), std::string::npos);
+    EXPECT_NE(printed.find("\t\tMask = CVCVCNAAAA\r\n"), std::string::npos);
+    qputenv("ZEL_REGISTRY", previous);
+}
+
+TEST_F(TypedValues, ThePasswordShowsAsStars) {
+    auto key = addSession();
+    key.setString("PasswordStored", "1");
+    key.setString("Password", scrambled("secret"));
+    open();
+    QLineEdit* pwd = edit("txtUserPwd");
+    EXPECT_EQ(pwd->text(), "secret");
+    EXPECT_EQ(pwd->displayText(), "******");
 }
