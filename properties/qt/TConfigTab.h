@@ -9,7 +9,8 @@
 // - customizeForProduct runs while the dialog is opened, before loading, with the product's row of
 //   the tab table; a tab shows or hides its optional controls there.
 // - loadFrom sets the controls from the record; it runs for every tab, visible or not (hidden tabs
-//   still hold their controls). storeTo writes the controls' values into the record; the frame
+//   still hold their controls). Texts are set with ShowText (FieldText.h): whole, whatever the
+//   field's typing limit, and from their start. storeTo writes the controls' values into the record; the frame
 //   calls it for every tab and the writer skips the values of hidden tabs.
 // - okCheck runs only while the tab is visible, in the frame's fixed order of checks. It returns
 //   the first failure it finds, or nothing. A check may change fields (trimming, a resolved name).

@@ -9,6 +9,7 @@
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
 #include "properties/AclTemplateList.h"
+#include "properties/qt/FieldText.h"
 #include "properties/qt/ModalRunner.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "ui_TTabDefaultSubvolume.h"
@@ -87,7 +88,7 @@ std::vector<TAclEntry> TTabDefaultSubvolume::entries() const {
 }
 
 void TTabDefaultSubvolume::loadFrom(const TSessionRecord& r) {
-    ui->cboOwner->setEditText(q(r.SubVolOwner));
+    ShowText(ui->cboOwner->lineEdit(), q(r.SubVolOwner));
     ui->lvAcl->clear();
     for (const TAclEntry& e : r.DefaultACLs)
         ui->lvAcl->addRow(q(e.userId), {q(e.grant), q(e.permission)});

@@ -12,6 +12,7 @@
 
 #include "properties/ProductTabs.h"
 #include "properties/qt/FieldColours.h"
+#include "properties/qt/FieldText.h"
 #include "properties/qt/TTabTcpIp.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "platform/UiServices.h"
@@ -182,10 +183,10 @@ void TTabEmail::loadFrom(const TSessionRecord& r) {
         ui->rbSmtp->setChecked(true);
         rbSmtpClick();
     }
-    ui->txtName->setText(QString::fromStdString(r.EmailName));
-    ui->txtEmail->setText(QString::fromStdString(r.EmailAddrOrig));
-    ui->txtReply->setText(QString::fromStdString(r.EmailAddrReply));
-    ui->txtSmtpAddress->setText(QString::fromStdString(r.SmtpAddr));
+    ShowText(ui->txtName, QString::fromStdString(r.EmailName));
+    ShowText(ui->txtEmail, QString::fromStdString(r.EmailAddrOrig));
+    ShowText(ui->txtReply, QString::fromStdString(r.EmailAddrReply));
+    ShowText(ui->txtSmtpAddress, QString::fromStdString(r.SmtpAddr));
     ui->spnSmtpPort->setValue(std::clamp(r.SmtpPort, 0, 9999));
     ui->tbSmtpTimeout->setValue(r.SmtpTimeoutPosition);
     tbSmtpTimeoutChange();

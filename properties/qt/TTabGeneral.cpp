@@ -3,18 +3,38 @@
 #include "properties/qt/TTabGeneral.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 #include "platform/qt/TimeZoneList.h"
 #include "properties/ProductTabs.h"
 #include "properties/qt/ComboEdit.h"
 #include "properties/qt/FieldColours.h"
+#include "properties/qt/FieldText.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "properties/qt/TfrmZelPwdMaskDef.h"
 #include "store/StringUtils.h"
 #include "ui_TTabGeneral.h"
 
 namespace zel {
+
+namespace {
+
+// The password shows as "*" on every platform, not as the style's own mask character (a
+// bullet on most).
+class TPasswordStyle : public QProxyStyle {
+  public:
+    explicit TPasswordStyle(QStyle* base) : QProxyStyle(base) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+}  // namespace
 
 TTabGeneral::TTabGeneral(TfrmConfigure& frame, QWidget* parent)
     : TConfigTab(frame, parent), ui(std::make_unique<Ui::TTabGeneral>()) {
@@ -24,6 +44,11 @@ TTabGeneral::TTabGeneral(TfrmConfigure& frame, QWidget* parent)
     txtPwdMaskButton = AddEllipsisButton(ui->txtPwdMask, QStringLiteral("Password Mask"));
     connect(txtPwdMaskButton, &QAction::triggered, this, &TTabGeneral::txtPwdMaskButtonClick);
     connect(ui->chkSavePwd, &QCheckBox::clicked, this, &TTabGeneral::chkSavePwdClick);
+    for (QLineEdit* field : {ui->txtSessUserId, ui->txtUserPwd, ui->txtPwdMask, ui->txtComments})
+        LimitTyping(field);
+    auto* passwordStyle = new TPasswordStyle(QStyleFactory::create(QApplication::style()->name()));
+    passwordStyle->setParent(this);
+    ui->txtUserPwd->setStyle(passwordStyle);
 
     SetFieldColour(ui->txtAppName, kFieldGrey);
     SetFieldColour(ui->txtAppVersion, kFieldGrey);
@@ -48,8 +73,8 @@ void TTabGeneral::customizeForProduct(const TProductTabs& row) {
 }
 
 void TTabGeneral::setApplication(const QString& name, const QString& version) {
-    ui->txtAppName->setText(name);
-    ui->txtAppVersion->setText(version);
+    ShowText(ui->txtAppName, name);
+    ShowText(ui->txtAppVersion, version);
 }
 
 QWidget* TTabGeneral::passwordField() const {
@@ -72,7 +97,7 @@ void TTabGeneral::chkSavePwdClick() {
 
 void TTabGeneral::txtPwdMaskButtonClick() {
     TfrmZelPwdMaskDef dialog(&frame());
-    ui->txtPwdMask->setText(EditPasswordMask(dialog, ui->txtPwdMask->text()));
+    ShowText(ui->txtPwdMask, EditPasswordMask(dialog, ui->txtPwdMask->text()));
 }
 
 void TTabGeneral::selectTimeZone(const std::optional<TTimeZoneInformation>& zone) {
@@ -99,13 +124,13 @@ void TTabGeneral::selectTimeZone(const std::optional<TTimeZoneInformation>& zone
 }
 
 void TTabGeneral::loadFrom(const TSessionRecord& r) {
-    ui->txtComments->setText(QString::fromStdString(r.Comment_Remarks));
+    ShowText(ui->txtComments, QString::fromStdString(r.Comment_Remarks));
     ui->cbConfirmOnExit->setChecked(r.ConfirmOnExit);
-    ui->txtSessUserId->setText(QString::fromStdString(r.User));
+    ShowText(ui->txtSessUserId, QString::fromStdString(r.User));
     ui->chkSavePwd->setChecked(r.PasswordStored);
     chkSavePwdClick();
-    ui->txtUserPwd->setText(r.PasswordStored ? QString::fromStdString(r.Password) : QString());
-    ui->txtPwdMask->setText(QString::fromStdString(r.PasswordMask));
+    ShowText(ui->txtUserPwd, r.PasswordStored ? QString::fromStdString(r.Password) : QString());
+    ShowText(ui->txtPwdMask, QString::fromStdString(r.PasswordMask));
     selectTimeZone(r.TimeZone);
 }
 

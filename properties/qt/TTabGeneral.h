@@ -8,7 +8,9 @@
 //   none does, the record's zone itself is added as the last entry and selected, so that storing
 //   keeps the machine's own zone record.
 // - Unchecking "Store Password" empties the password field at once; the field is enabled only
-//   while the box is checked.
+//   while the box is checked. It shows every character of the password as "*".
+// - The logon name (32), password (64), mask (8) and comment (128) limit what is typed; a longer
+//   stored logon name or mask is shown and kept whole (FieldText.h).
 // - The mask field (label lblMask, field txtPwdMask) shows only for the products whose row says
 //   so; its ellipsis action "txtPwdMaskButton" opens the password mask dialog.
 #include <memory>

@@ -9,6 +9,7 @@
 #include "properties/MemoryPool.h"
 #include "properties/ProductTabs.h"
 #include "properties/qt/FieldColours.h"
+#include "properties/qt/FieldText.h"
 #include "store/TextToInt.h"
 #include "ui_TTabMemoryPool.h"
 
@@ -19,14 +20,19 @@ TTabMemoryPool::TTabMemoryPool(TfrmConfigure& frame, QWidget* parent)
     ui->setupUi(this);
     ui->spnMemory->setRange(kMemoryPoolMinEntries, kMemoryPoolMaxEntries);
     ui->spnMemory->setSingleStep(kMemoryPoolStep);
-    // The spin box itself signals only valid values; its editor signals every key stroke.
+    // The editor signals every key stroke; the spin box signals the values that it sets itself
+    // without a key stroke (the arrows, and the bound taken when the field is left), which its
+    // editor does not.
     QLineEdit* typed = ui->spnMemory->findChild<QLineEdit*>();
     typed->setMaxLength(7);
     connect(typed, &QLineEdit::textChanged, this, &TTabMemoryPool::spnMemoryChange);
+    connect(ui->spnMemory, &QSpinBox::valueChanged, this, &TTabMemoryPool::spnMemoryChange);
     for (QLineEdit* field : {ui->txtMemoryLoad, ui->txtAvailPhys, ui->txtAvailPageFile,
                              ui->txtAvailTotal, ui->txtTotalPhys, ui->txtTotalPageFile,
-                             ui->txtTotalTotal, ui->txtMemAlloc})
+                             ui->txtTotalTotal, ui->txtMemAlloc}) {
         SetFieldColour(field, ButtonFaceColour());
+        field->setCursorPosition(0);
+    }
     ui->lblMemoryLoad->setVisible(false);
     ui->txtMemoryLoad->setVisible(false);
 }
@@ -44,21 +50,21 @@ void TTabMemoryPool::tabQmvMemoryShow() {
 void TTabMemoryPool::showMemoryStatus(const platform::TMemoryStatus& status) {
     status_ = status;
     const TMemoryFigures f = MemoryFigures(status);
-    ui->txtMemoryLoad->setText(QString::fromStdString(f.memoryLoad));
-    ui->txtAvailPhys->setText(QString::fromStdString(f.availPhys));
-    ui->txtAvailPageFile->setText(QString::fromStdString(f.availPageFile));
-    ui->txtAvailTotal->setText(QString::fromStdString(f.availTotal));
-    ui->txtTotalPhys->setText(QString::fromStdString(f.totalPhys));
-    ui->txtTotalPageFile->setText(QString::fromStdString(f.totalPageFile));
-    ui->txtTotalTotal->setText(QString::fromStdString(f.totalTotal));
+    ShowText(ui->txtMemoryLoad, QString::fromStdString(f.memoryLoad));
+    ShowText(ui->txtAvailPhys, QString::fromStdString(f.availPhys));
+    ShowText(ui->txtAvailPageFile, QString::fromStdString(f.availPageFile));
+    ShowText(ui->txtAvailTotal, QString::fromStdString(f.availTotal));
+    ShowText(ui->txtTotalPhys, QString::fromStdString(f.totalPhys));
+    ShowText(ui->txtTotalPageFile, QString::fromStdString(f.totalPageFile));
+    ShowText(ui->txtTotalTotal, QString::fromStdString(f.totalTotal));
     spnMemoryChange();
 }
 
 void TTabMemoryPool::spnMemoryChange() {
     const int64_t entries =
         textToIntDef(ui->spnMemory->cleanText().toStdString(), ui->spnMemory->minimum());
-    ui->txtMemAlloc->setText(QString::fromStdString(MegabyteText(
-        static_cast<uint64_t>(BufferEstimateMegabytes(entries)))));
+    ShowText(ui->txtMemAlloc, QString::fromStdString(MegabyteText(
+                                  static_cast<uint64_t>(BufferEstimateMegabytes(entries)))));
 }
 
 void TTabMemoryPool::loadFrom(const TSessionRecord& r) {

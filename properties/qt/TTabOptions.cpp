@@ -3,6 +3,7 @@
 #include "properties/qt/TTabOptions.h"
 
 #include "properties/qt/FieldColours.h"
+#include "properties/qt/FieldText.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "ui_TTabOptions.h"
 
@@ -103,7 +104,7 @@ void TTabOptions::loadFrom(const TSessionRecord& r) {
         case TPolicyOpenMode::never: ui->rbNeverOpenPolicy->setChecked(true); break;
     }
     // The record holds the policy name only in mode 1 (it is read only then).
-    ui->edtLoadPolicy->setText(QString::fromStdString(r.AlwaysOpenThisPolicy));
+    ShowText(ui->edtLoadPolicy, QString::fromStdString(r.AlwaysOpenThisPolicy));
     showPolicyField();
     ui->cbSafeguardLookupFilter->setChecked(r.SafeguardLookupEntry);
 }

@@ -16,6 +16,7 @@
 #include "properties/ProductTabs.h"
 #include "properties/qt/ComboEdit.h"
 #include "properties/qt/FieldColours.h"
+#include "properties/qt/FieldText.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "store/SessionValues.h"
 #include "ui_TTabSoundScheme.h"
@@ -112,7 +113,7 @@ void TTabSoundScheme::cboSchemeClick(QObject* sender) {
     request.filter = "Sounds (*.wav)|*.wav";
     request.fileName = field->text().toStdString();
     if (auto chosen = uiServices().openFileName(request))
-        field->setText(QString::fromStdString(*chosen));
+        ShowText(field, QString::fromStdString(*chosen));
 }
 
 void TTabSoundScheme::cmdTryClick(QObject* sender) {
@@ -138,7 +139,7 @@ void TTabSoundScheme::loadFrom(const TSessionRecord& r) {
         showRowState(rows_[i]);
     }
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].file->setText(QString::fromStdString(r.Sounds[i].file));
+        ShowText(rows_[i].file, QString::fromStdString(r.Sounds[i].file));
 }
 
 void TTabSoundScheme::storeTo(TSessionRecord& r) const {

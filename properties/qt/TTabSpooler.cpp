@@ -3,6 +3,7 @@
 #include "properties/qt/TTabSpooler.h"
 
 #include "guardian/GuardianNames.h"
+#include "properties/qt/FieldText.h"
 #include "ui_TTabSpooler.h"
 
 namespace zel {
@@ -25,7 +26,7 @@ void TTabSpooler::loadFrom(const TSessionRecord& r) {
         case TJobAttachment::textPages: ui->rbTextPages->setChecked(true); break;
     }
     ui->chkShowGridLines->setChecked(r.GridLines_RS);
-    ui->edtDefaultCollector->setText(QString::fromStdString(r.Collector));
+    ShowText(ui->edtDefaultCollector, QString::fromStdString(r.Collector));
     ui->cbOutputOnHold->setChecked(r.OutputOnHold);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "properties/ProductTabs.h"
+#include "properties/qt/FieldText.h"
 #include "store/IpAddress.h"
 #include "store/StringUtils.h"
 #include "ui_TTabTcpIp.h"
@@ -27,6 +28,7 @@ int ipFamilyOf(const QString& address) {
 TTabTcpIp::TTabTcpIp(TfrmConfigure& frame, QWidget* parent)
     : TConfigTab(frame, parent), ui(std::make_unique<Ui::TTabTcpIp>()) {
     ui->setupUi(this);
+    LimitTyping(ui->txtServerProc);
     ui->tbGateTimeout->setRange(kGateTimeoutMinPosition, kGateTimeoutMaxPosition);
     ui->spnAutoLogoff->setMaximum(kAutoLogoffMaxMinutes);
     connect(ui->tbGateTimeout, &QSlider::valueChanged, this, &TTabTcpIp::tbGateTimeoutChange);
@@ -87,9 +89,9 @@ std::string TTabTcpIp::providerText() const {
 }
 
 void TTabTcpIp::loadFrom(const TSessionRecord& r) {
-    ui->txtServerProc->setText(QString::fromStdString(r.Server));
+    ShowText(ui->txtServerProc, QString::fromStdString(r.Server));
     (r.IPv6Mode ? ui->rbIPv6 : ui->rbIPv4)->setChecked(true);
-    ui->txtGateAddress->setText(QString::fromStdString(r.Host_IP_Addr));
+    ShowText(ui->txtGateAddress, QString::fromStdString(r.Host_IP_Addr));
     ui->spnGatePort->setValue(static_cast<int>(std::min<uint32_t>(r.TcpIp_Port, 32767)));
     ui->tbGateTimeout->setValue(r.TimeoutPosition);
     tbGateTimeoutChange();

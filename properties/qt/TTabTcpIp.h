@@ -7,6 +7,9 @@
 // - OK checks, in order: server name empty; host address empty; an IPv4 address with "IPv6"
 //   chosen or an IPv6 address with "IPv4" chosen (a host name passes either way). Each failure
 //   focuses its field and stops the checks.
+// - The server name limits what is typed to 32 characters; a longer stored name is shown and kept
+//   whole (FieldText.h). The port (0..32767) and the minutes are spin edits that take a number
+//   typed out of range as typed and bring it into range when they are left (TZelSpinEdit.h).
 // - The time-out track bar holds positions 6 to 99; its label reads position x 10 + " sec.".
 // - Automatic log-off: the minutes field is enabled only while the box is checked; checking it
 //   raises the minutes to at least 5 (its lower bound while checked), unchecking sets them to 0.

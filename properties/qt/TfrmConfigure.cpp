@@ -28,6 +28,7 @@
 #include "properties/qt/TConfigTabs.h"
 #include "properties/qt/TTabGeneral.h"
 #include "properties/qt/TTabTcpIp.h"
+#include "properties/qt/TZelSpinEdit.h"
 #include "app/ProgramSettings.h"
 #include "store/RegistryRoutines.h"
 #include "store/StringUtils.h"
@@ -284,6 +285,9 @@ void TfrmConfigure::showFailure(TConfigTab& page, QWidget* focus) {
 }
 
 void TfrmConfigure::cmdOkClick() {
+    // OK pressed by a key leaves a number typed out of range in its field: it is brought into
+    // the range here, as leaving the field would, before anything reads it.
+    InterpretTypedNumbers(this);
     trimEdits();
     bool failed = false;
     for (TSessionTab which : kCheckOrder) {

@@ -15,6 +15,7 @@
 #include "properties/ProductTabs.h"
 #include "properties/SessionSummary.h"
 #include "properties/qt/TTabMemoryPool.h"
+#include "properties/qt/TZelSpinEdit.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "store/MakerRootKey.h"
 #include "transfer/qt/TZelSessionMimeData.h"
@@ -82,6 +83,8 @@ std::string TfrmConfigure::buildSummary() const {
 }
 
 void TfrmConfigure::ZelCtxFormFormPrint() {
+    // The page shows the numbers as the fields will hold them once they are left.
+    InterpretTypedNumbers(this);
     PrintDocument(
         1, QStringLiteral("Session Configuration"),
         [this](QWidget*, TPrintDialog& dialog, TfrmZelProgress& progress) {
