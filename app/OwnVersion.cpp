@@ -1,7 +1,10 @@
 // The utility identifies itself exactly as it identifies its clients: by the version resource of
 // its own program file (the ".zelver" section the build writes). A program file without one gives
-// empty fields, as the header says; nothing is made up here.
+// empty fields, as the header says; nothing is made up here. zelsession asks for the built
+// identity explicitly.
 #include "app/OwnVersion.h"
+
+#include "BuiltVersion.h"
 
 #include "app/AppPaths.h"
 #include "app/VersionInfo.h"
@@ -27,6 +30,14 @@ const TSessionLocator& OwnVersionInfo() {
 }
 void SetOwnVersionInfo(const TSessionLocator& locator) {
     own() = locator;
+}
+
+TSessionLocator BuiltVersionInfo() {
+    TSessionLocator l;
+    l.setInternalName(built::kInternalName);
+    l.setFileDescription(built::kFileDescription);
+    l.setProductVersion(built::kProductVersion);
+    return l;
 }
 
 std::string OwnVersionKeyPath() {

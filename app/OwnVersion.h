@@ -11,6 +11,12 @@
 namespace zel {
 
 const TSessionLocator& OwnVersionInfo();
+// The identity the build writes into the utility's version resource (internal name, file
+// description, product version), without reading any file. zelsession carries no version
+// resource (start-up would take a program beside the utility that carries one for a client of
+// its own product) and sets this as its own at start, so that both programs read the utility's
+// settings under the same version key.
+TSessionLocator BuiltVersionInfo();
 // Replaces what OwnVersionInfo returns (tests, and start-up once it has read the program file).
 void SetOwnVersionInfo(const TSessionLocator& locator);
 

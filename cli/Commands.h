@@ -21,7 +21,9 @@ enum ExitStatus : int {
     exitUsage = 2,    // the command line itself is wrong
 };
 
-// The whole program: argv[1..] in, exit status out.
+// The whole program: argv[1..] in, exit status out. When `out` fails (a full disk, a pipe whose
+// reader has gone) the command's status becomes exitRefused unless it was already a failure, and
+// a message says so on `err`.
 int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err);
 
 // zelsession import FILE [--dry-run | --ask]

@@ -4,7 +4,7 @@
 // value as stored, logon values included, in the registry editor's Unicode format, so that an
 // import restores the keys and values exactly as they were. The backup holds the scrambled
 // passwords, so its file is private (0600). FILE is replaced only when complete; nothing in the
-// registry is written.
+// registry is written. A pipe or a character device named as FILE is written into as a stream.
 #include <ostream>
 
 #include "cli/Commands.h"
@@ -124,12 +124,12 @@ int exportNames(const std::vector<std::string>& names, const std::string& file, 
         text = std::move(*tree);
     }
     if (!haveFile) {
+        // A failed write to standard output is reported by the dispatcher.
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        return out ? exitOk : exitRefused;
+        return exitOk;
     }
     try {
-        writeFileReplacing(file, text, privateFile);
+        writeOutputFile(file, text, privateFile);
     } catch (const FileError& e) {
         err << "zelsession export: " << e.what() << "\n";
         return exitRefused;

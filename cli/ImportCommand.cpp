@@ -161,6 +161,11 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
             }
             out << "Import these " << count << " change(s) into " << registry << "? [y/N] "
                 << std::flush;
+            if (!out) {
+                // Nobody saw what the yes would import.
+                err << "zelsession: the changes could not be shown; nothing was imported.\n";
+                return exitRefused;
+            }
             if (!answeredYes(*answers)) {
                 out << "\nNothing was imported.\n";
                 return exitRefused;

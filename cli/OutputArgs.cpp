@@ -1,6 +1,13 @@
 #include "cli/OutputArgs.h"
 
+#include "platform/fs/FileSystem.h"
+
 namespace zel::cli {
+
+void writeOutputFile(const std::string& file, std::string_view text, bool privateFile) {
+    platform::writeFileOrStream(
+        file, text, privateFile ? platform::FileAccess::privateFile : platform::FileAccess::shared);
+}
 
 OutputArgs parseOutputArgs(const Args& args,
                            const std::function<bool(const std::string&)>& extraOption) {

@@ -4,6 +4,7 @@
 // "--"; everything after "--" is a name.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -17,6 +18,11 @@ struct OutputArgs {
     bool help = false;      // --help or -h: the caller prints its usage and stops
     std::string error;      // non-empty: the line is wrong, and this says why
 };
+
+// Writes text to the -o FILE: a regular file is replaced when complete (private when the text
+// holds logon values), a pipe or a character device is written into as a stream and left as it
+// is; anything else is refused. Raises platform::FileError naming the file.
+void writeOutputFile(const std::string& file, std::string_view text, bool privateFile);
 
 // Reads args. extraOption is asked about every other argument that starts with '-' and returns
 // true when it took it; without it (or when it returns false) the option is unknown.

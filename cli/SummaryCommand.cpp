@@ -117,11 +117,11 @@ int summarize(const std::vector<std::string>& names, const std::string& file, bo
 
     const std::string text = buildSummary(record, source);
     if (!haveFile) {
+        // A failed write to standard output is reported by the dispatcher.
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        return out ? exitOk : exitRefused;
+        return exitOk;
     }
-    writeFileReplacing(file, text);
+    writeOutputFile(file, text, false);
     return exitOk;
 }
 

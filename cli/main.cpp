@@ -1,12 +1,17 @@
-// Entry point of zelsession: hands the arguments to the dispatcher.
+// Entry point of zelsession: takes the utility's identity and hands the arguments to the
+// dispatcher.
 #include <iostream>
 
+#include "app/OwnVersion.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
 #include "platform/fs/FileSystem.h"
 
 int main(int argc, char** argv) {
     zel::cli::Args args(argv + 1, argv + argc);
+    // The program file carries no version resource of its own; the utility's settings (its Window
+    // key) lie under the version the build gives it.
+    zel::SetOwnVersionInfo(zel::BuiltVersionInfo());
     // Progress lines go to standard error only when a person watches it.
     zel::cli::setProgressTerminal(zel::platform::standardErrorIsTerminal());
     return zel::cli::zelsessionMain(args, std::cout, std::cerr);

@@ -2,6 +2,7 @@
 // new row. Help goes to standard output when asked for, to standard error with status 2 when the
 // command line is wrong.
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "cli/Commands.h"
@@ -37,12 +38,12 @@ void printHelp(std::ostream& s) {
          "  zelsession --help          shows this text; zelsession COMMAND --help shows one.\n"
          "\n"
          "Exit status: 0 success; 1 the input was refused or the registry failed (the reason\n"
-         "on standard error, nothing changed); 2 the command line is wrong.\n";
+         "on standard error, nothing changed), or standard output could not be written (an\n"
+         "import is made all the same; only its report is incomplete); 2 the command line is\n"
+         "wrong.\n";
 }
 
-}  // namespace
-
-int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err) {
+int dispatch(const Args& args, std::ostream& out, std::ostream& err, std::string& who) {
     if (args.empty()) {
         printHelp(err);
         return exitUsage;
@@ -52,11 +53,29 @@ int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err) {
         return exitOk;
     }
     for (const auto& c : kCommands) {
-        if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()), out, err);
+        if (args[0] != c.name) continue;
+        who += " ";
+        who += c.name;
+        return c.run(Args(args.begin() + 1, args.end()), out, err);
     }
     err << "zelsession: unknown command \"" << args[0] << "\"\n\n";
     printHelp(err);
     return exitUsage;
+}
+
+}  // namespace
+
+int zelsessionMain(const Args& args, std::ostream& out, std::ostream& err) {
+    std::string who = "zelsession";
+    int status = dispatch(args, out, err, who);
+    // Standard output is buffered: a full disk or a pipe whose reader has gone shows only here.
+    // A listing or an export cut short must not pass for a whole one.
+    out.flush();
+    if (!out) {
+        err << who << ": cannot write to standard output: the output is incomplete\n";
+        if (status == exitOk) status = exitRefused;
+    }
+    return status;
 }
 
 }  // namespace zel::cli

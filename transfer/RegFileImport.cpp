@@ -247,6 +247,7 @@ void RegFileApplier::openKey(const RegFileOperation& op) {
     if (parent_) {
         current_ = parent_->createSubkey(leaf, &created);
     } else {
+        reportMissingAncestors(op);
         current_ = reg::RegKey::create(hive_, path);
         parent_ = reg::RegKey::open(hive_, parentPath_);
     }
@@ -258,6 +259,26 @@ void RegFileApplier::openKey(const RegFileOperation& op) {
         return;
     }
     onChange_({RegFileChange::Kind::addedKey, op.line, op.keyPath, {}, 0, 0, 0, {}});
+}
+
+void RegFileApplier::reportMissingAncestors(const RegFileOperation& op) {
+    // Creating a key creates the keys above it that are missing. A file that names a new session
+    // only through a key below it (...\Sessions\New\DefaultACLs) adds the session key too, and
+    // the summary must call that an added session: the missing session key and the keys between
+    // it and this one are changes of their own. Product, version and Sessions keys made on the
+    // way are not listed: they belong to the change that needed them.
+    const std::string_view key = op.key();
+    std::vector<std::string> missing;
+    for (size_t end = key.rfind('\\'); end != std::string_view::npos && end > 0;
+         end = key.rfind('\\', end - 1)) {
+        std::string above(key.substr(0, end));
+        const auto below = belowMakerRoot(above);
+        if (!below || !isSessionOrBelow(*below) || hive_->keyExists(hivePath(above))) break;
+        missing.push_back(std::move(above));
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        onChange_({RegFileChange::Kind::addedKey, op.line,
+                   std::make_shared<const std::string>(std::move(*it)), {}, 0, 0, 0, {}});
 }
 
 void RegFileApplier::deleteKey(const RegFileOperation& op) {

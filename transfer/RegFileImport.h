@@ -9,8 +9,10 @@
 // - dryRun: the changes are worked out against the hive exactly as a real import would make them
 //   and the transaction is rolled back, so the hive is left as it was.
 // - The result lists what changed, in file order: keys added and deleted, values added, changed
-//   and deleted. Setting a value to the type and data it already has, deleting a missing value
-//   or key, and opening an existing key are no change and are not listed.
+//   and deleted. A key line below a session whose parent is missing lists the missing keys
+//   between it and the session key (that one included), top down, before it. Setting a value
+//   to the type and data it already has, deleting a missing value or key, and opening an
+//   existing key are no change and are not listed.
 // - Raises RegFileError for refused input and reg::RegistryError for failures of the hive.
 #include <functional>
 #include <memory>
@@ -103,6 +105,8 @@ class RegFileApplier {
         std::vector<uint8_t> data;
     };
     void openKey(const RegFileOperation& op);
+    // Reports, top down, the missing keys above op's key down from its session key.
+    void reportMissingAncestors(const RegFileOperation& op);
     void deleteKey(const RegFileOperation& op);
     void writePending();
 

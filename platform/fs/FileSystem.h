@@ -39,9 +39,19 @@ enum class FileAccess {
 // file is renamed over the target. A symbolic link at path is followed (the link stays, the file
 // it names is replaced). A partial temporary file that an earlier, killed replacement of the same
 // target left behind is removed first. On failure the target is unchanged and no temporary file
-// is left; FileError "Cannot create file PATH" when no file can be made there (a folder of that
-// name, a missing or read-only folder), "Cannot write file PATH" when writing or syncing fails.
+// is left; FileError "Cannot create file PATH" when no file can be made there (a folder, a pipe,
+// a device or anything else that is not a regular file of that name; a missing or read-only
+// folder), "Cannot write file PATH" when writing or syncing fails.
 void replaceFile(const std::string& path, std::string_view bytes, FileAccess access);
+
+// Writes bytes to what path names, as a program's output file: a pipe (FIFO) or a character
+// device (a terminal, POSIX /dev/null, Win32 NUL) is written into as a stream, in order, and stays
+// what it was (opening a pipe waits for a program that reads it); anything else goes to
+// replaceFile, so a regular file is replaced when complete and any other node is refused. Raises
+// FileError as replaceFile does, and "Cannot write file PATH" when the stream cannot be opened or
+// refuses the bytes (a full device, a pipe whose reader has gone); a stream may then have taken
+// part of them.
+void writeFileOrStream(const std::string& path, std::string_view bytes, FileAccess access);
 
 // The hidden temporary names replaceFile uses beside path that an interrupted replacement left
 // (owned by this user, regular files, exactly six characters after the last "."); removes them.

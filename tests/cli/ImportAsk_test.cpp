@@ -160,4 +160,30 @@ TEST_F(ImportAsk, PreviewShowsControlCharactersOfNames) {
         << verbose.out;
 }
 
+TEST_F(ImportAsk, SessionNamedOnlyThroughAKeyBelowItIsAnAddedSession) {
+    const std::string session = kFileRoot + "\\QMV\\3.1.0\\Sessions\\BrandNew";
+    const std::string file =
+        write("mailed.reg",
+              "REGEDIT4\r\n\r\n[" + session + "\\DefaultACLs]\r\n\"SUPER.SUPER\"=\"G-RWEP\"\r\n");
+    Outcome brief = ask(file, "n\n");
+    EXPECT_EQ(brief.status, 1);
+    EXPECT_EQ(brief.out.rfind("added session BrandNew of QMV 3.1.0\n"
+                              "1 session added in QMV 3.1.0\n",
+                              0),
+              0u)
+        << brief.out;
+
+    std::istringstream in("y\n");
+    zel::cli::setImportAnswers(&in);
+    Outcome verbose = run({"import", "--ask", "--verbose", file});
+    zel::cli::setImportAnswers(nullptr);
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out.rfind("added key " + session + "\n" + "added key " + session +
+                                    "\\DefaultACLs\n" + "added value \"SUPER.SUPER\" (REG_SZ)",
+                                0),
+              0u)
+        << verbose.out;
+    EXPECT_TRUE(Hive::open(registry)->keyExists(zel::sessionKeyPath("QMV", "3.1.0", "BrandNew")));
+}
+
 }  // namespace

@@ -2,10 +2,14 @@
 // the bytes equal what the Properties dialog prints is checked beside the dialog's tests.
 #include <gtest/gtest.h>
 
+#include "app/AppPaths.h"
+#include "app/OwnVersion.h"
+#include "app/VersionInfo.h"
 #include "cli/Commands.h"
 #include "platform/memory/MemoryStatus.h"
 #include "platform/registry/Registry.h"
 #include "store/MakerRootKey.h"
+#include "support/ChildProcess.h"
 #include "support/ZelsessionFixture.h"
 #include "transfer/RegistryExport.h"
 
@@ -125,6 +129,26 @@ TEST_F(Summary, UnwritableOutputIsRefused) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("zelsession summary: "), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(file), std::string::npos) << o.err;
+}
+
+TEST_F(Summary, TheProgramReadsTheUtilitysOwnWindowSettings) {
+    // The version resource that the build gives the utility (and this test program).
+    zel::TSessionLocator utility;
+    ASSERT_TRUE(zel::ReadVersionInfo(zel::ProgramFile(), utility));
+    ASSERT_FALSE(utility.versionKeyPath().empty());
+    EXPECT_EQ(zel::BuiltVersionInfo().versionKeyPath(), utility.versionKeyPath());
+    EXPECT_EQ(zel::BuiltVersionInfo().fileDescription(), utility.fileDescription());
+
+    // Switched off in the Properties dialog; zelsession, a program of its own, says so.
+    zel::reg::RegKey::create(zel::reg::Hive::open(registry), utility.versionKeyPath() + "\\Window")
+        .setString("ConfirmAppOnExit", "0");
+    zeltest::ChildProcess::Options options;
+    options.environment = {"ZEL_REGISTRY=" + registry};
+    zeltest::ChildProcess program(
+        ZEL_ZELSESSION, {ZEL_ZELSESSION, "summary", "QMV", "3.1.0", "Production"}, options);
+    const std::string out = program.readAll();
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_NE(out.find("\t\tConfirm On Exit = \t\tFALSE\r\n"), std::string::npos) << out;
 }
 
 }  // namespace

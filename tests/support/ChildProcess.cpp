@@ -40,15 +40,33 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // Standard output elsewhere: a file, or a pipe nobody will ever read (its reading end goes
+    // before the child exists, so no write of the child can succeed).
+    int otherOut = -1;
+    if (options.closedOutput) {
+        int closed[2];
+        if (::pipe2(closed, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        ::close(closed[0]);
+        otherOut = closed[1];
+    } else if (!options.output.empty()) {
+        otherOut = ::open(options.output.c_str(), O_WRONLY | O_CLOEXEC);
+        if (otherOut < 0) throw std::runtime_error("cannot open " + options.output);
+    }
     pid_t pid = ::fork();
     if (pid < 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        if (otherOut >= 0) ::close(otherOut);
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::dup2(otherOut >= 0 ? otherOut : pipeFds[1], STDOUT_FILENO);
         if (options.errorToOutput) ::dup2(pipeFds[1], STDERR_FILENO);
+        if (options.closedOutput) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGPIPE, &ignore, nullptr);
+        }
         int in = ::open(input.c_str(), O_RDONLY);
         if (in >= 0) ::dup2(in, STDIN_FILENO);
         if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
@@ -59,6 +77,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    if (otherOut >= 0) ::close(otherOut);
     pid_ = pid;
     out_ = pipeFds[0];
 }

@@ -22,6 +22,12 @@ class ChildProcess {
         // Its standard error joins its output (readLine, readAll); otherwise it is this
         // process's standard error.
         bool errorToOutput = false;
+        // Where its standard output goes instead of readLine / readAll (which then read its
+        // standard error when errorToOutput is set): "" the pipe; a file opened for writing
+        // (e.g. /dev/full); or, with closedOutput, a pipe whose reading end is already closed,
+        // with SIGPIPE ignored, so that every write fails with EPIPE.
+        std::string output;
+        bool closedOutput = false;
     };
     // Starts program with the arguments (argument 0 is the program). Raises std::runtime_error
     // when it cannot start.

@@ -126,8 +126,10 @@ void replaceFile(const std::string& path, std::string_view bytes, FileAccess acc
     splitTarget(path, folder, name);
     struct stat existing {};
     const bool exists = ::stat((folder + "/" + name).c_str(), &existing) == 0;
+    // Only a regular file is ever replaced: renaming over a pipe or a device node would put a
+    // plain file in its place (run as root, over /dev/full).
     if (path.empty() || name.empty() || name == "." || name == ".." ||
-        (exists && S_ISDIR(existing.st_mode)))
+        (exists && !S_ISREG(existing.st_mode)))
         throw FileError(cannotCreate);
     removeStaleReplaceFiles(path);
 
@@ -183,6 +185,25 @@ void replaceFile(const std::string& path, std::string_view bytes, FileAccess acc
     // the file system had not already promised, so it is not reported.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+void writeFileOrStream(const std::string& path, std::string_view bytes, FileAccess access) {
+    struct stat named {};
+    if (!path.empty() && ::stat(path.c_str(), &named) == 0 &&
+        (S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode))) {
+        // Neither O_CREAT nor O_TRUNC: the node is written into, never made or emptied. What was
+        // opened is looked at again, since the name may have changed hands since the stat.
+        Fd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0)
+            throw FileError("Cannot write file " + path);
+        if (S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode)) {
+            if (!writeAll(fd.get(), bytes) || !fd.close())
+                throw FileError("Cannot write file " + path);
+            return;
+        }
+    }
+    replaceFile(path, bytes, access);
 }
 
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,

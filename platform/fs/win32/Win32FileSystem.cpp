@@ -12,6 +12,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -49,6 +50,18 @@ class FileHandle {
   private:
     HANDLE h_;
 };
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
 
 // Security attributes that make a new file or folder private to its owner.
 class PrivateSecurity {
@@ -150,6 +163,24 @@ void removeStaleReplaceFiles(const std::string& path) {
     for (const std::string& entry : stale) DeleteFileW(widen(joinFile(folder, entry)).c_str());
 }
 
+void writeFileOrStream(const std::string& path, std::string_view bytes, FileAccess access) {
+    // A device (NUL, CON, a serial port) or a named pipe is written into; OPEN_EXISTING neither
+    // creates nor empties anything, and a disk file opened this way is closed untouched and
+    // replaced.
+    {
+        FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        const DWORD type = file.ok() ? GetFileType(file.get()) : FILE_TYPE_UNKNOWN;
+        if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+            if (!writeAll(file.get(), bytes) || !file.close())
+                throw FileError("Cannot write file " + path);
+            return;
+        }
+    }
+    replaceFile(path, bytes, access);
+}
+
 void replaceFile(const std::string& path, std::string_view bytes, FileAccess access) {
     const std::string cannotCreate = "Cannot create file " + path;
     const std::string cannotWrite = "Cannot write file " + path;
@@ -194,15 +225,8 @@ void replaceFile(const std::string& path, std::string_view bytes, FileAccess acc
                             nullptr, nullptr, nullptr, nullptr);
         }
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-        DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            throw FileError(cannotWrite);
-        done += written;
-    }
-    if (!FlushFileBuffers(file.get()) || !file.close()) throw FileError(cannotWrite);
+    if (!writeAll(file.get(), bytes) || !FlushFileBuffers(file.get()) || !file.close())
+        throw FileError(cannotWrite);
     SetFileAttributesW(widen(tmpPath).c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!MoveFileExW(widen(tmpPath).c_str(), widen(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

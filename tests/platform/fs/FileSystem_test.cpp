@@ -56,6 +56,20 @@ TEST(FileSystem, ReplaceFileKeepsOrSetsPermissionsAndFollowsLinks) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.file("no/such/Prod.reg"));
     }
     EXPECT_THROW(replaceFile(dir.path().string(), "x", FileAccess::shared), FileError);
+
+    // Only a regular file is replaced: a pipe (or a link to one) is refused and stays a pipe.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, dir.file("pipe-link"));
+    for (const std::string& target : {fifo, dir.file("pipe-link")}) {
+        try {
+            replaceFile(target, "x", FileAccess::shared);
+            FAIL() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + target);
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    }
 }
 
 TEST(FileSystem, PartialFilesOfKilledRunsGoButARunningReplacementsFileStays) {
