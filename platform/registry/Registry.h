@@ -29,7 +29,9 @@
 //   - REG_MULTI_SZ holds UTF-8 text with all its zero characters (normally the strings each
 //     followed by a zero, then one more zero; an import may leave off the final zero, as the
 //     registry editor does).
-//   - REG_DWORD holds 4 bytes little-endian; any other type is opaque bytes.
+//   - REG_DWORD holds 4 bytes little-endian, or data of another length as written (a ".reg"
+//     import keeps hex(4) data of 0 or 8 bytes as the registry editor does; dword() gives no
+//     number for it); any other type is opaque bytes.
 //   Win32: the three string types are stored as UTF-16, as client applications read them: the
 //   whole UTF-8 data converted, zeros included, plus one terminating zero for REG_SZ and
 //   REG_EXPAND_SZ; reading gives all of it back less exactly that one terminating zero.
