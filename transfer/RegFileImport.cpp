@@ -33,13 +33,6 @@ bool isSessionOrBelow(const std::vector<std::string>& below) {
     return below.size() >= 4 && reg::namesEqual(below[2], "Sessions");
 }
 
-// The key itself and every key below it, and all their values.
-void countTree(const reg::RegKey& key, size_t& keys, size_t& values) {
-    ++keys;
-    values += key.info().valueCount;
-    for (const auto& name : key.subkeyNames())
-        if (auto child = key.openSubkey(name)) countTree(*child, keys, values);
-}
 
 std::string countText(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -174,8 +167,13 @@ bool isSessionKey(std::string_view key) {
     return below && below->size() == 4 && isSessionOrBelow(*below);
 }
 
-RegFileApplier::RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange)
-    : hive_(std::move(hive)), onChange_(std::move(onChange)), makerRoot_(MakerRootFileKey()) {}
+RegFileApplier::RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange,
+                               bool preview)
+    : hive_(std::move(hive)),
+      onChange_(std::move(onChange)),
+      preview_(preview),
+      view_(hive_),
+      makerRoot_(MakerRootFileKey()) {}
 
 void RegFileApplier::apply(const RegFileOperation& op) {
     // Value operations share their key line's string, so each key is checked once.
@@ -213,7 +211,11 @@ void RegFileApplier::apply(const RegFileOperation& op) {
             if (it == values_.end()) break;
             writePending();
             values_.erase(it);
-            current_->deleteValue(op.valueName);
+            if (preview_) {
+                view_.deleteValue(currentPath_, op.valueName);
+            } else {
+                current_->deleteValue(op.valueName);
+            }
             onChange_({RegFileChange::Kind::deletedValue, op.line, op.keyPath, op.valueName, 0, 0,
                        0, {}});
             break;
@@ -231,27 +233,36 @@ void RegFileApplier::writePending() {
     writes_.clear();
     for (const Stored* v : pending_) writes_.push_back({v->name, v->type, v->data});
     pending_.clear();
-    current_->setValues(writes_);
+    if (preview_) {
+        view_.setValues(currentPath_, writes_);
+    } else {
+        current_->setValues(writes_);
+    }
 }
 
 void RegFileApplier::openKey(const RegFileOperation& op) {
     const std::string path = hivePath(op.key());
-    const size_t slash = path.rfind('\\');
-    const std::string_view leaf = std::string_view(path).substr(slash + 1);
-    if (!parent_ || parentPath_.size() != slash || path.compare(0, slash, parentPath_) != 0) {
-        parentPath_ = path.substr(0, slash);
-        parent_ = reg::RegKey::open(hive_, parentPath_);
-    }
     values_.clear();
     bool created = true;
-    if (parent_) {
-        current_ = parent_->createSubkey(leaf, &created);
+    if (preview_) {
+        currentPath_ = path;
+        created = view_.createKey(path);
     } else {
-        current_ = reg::RegKey::create(hive_, path);
-        parent_ = reg::RegKey::open(hive_, parentPath_);
+        const size_t slash = path.rfind('\\');
+        const std::string_view leaf = std::string_view(path).substr(slash + 1);
+        if (!parent_ || parentPath_.size() != slash || path.compare(0, slash, parentPath_) != 0) {
+            parentPath_ = path.substr(0, slash);
+            parent_ = reg::RegKey::open(hive_, parentPath_);
+        }
+        if (parent_) {
+            current_ = parent_->createSubkey(leaf, &created);
+        } else {
+            current_ = reg::RegKey::create(hive_, path);
+            parent_ = reg::RegKey::open(hive_, parentPath_);
+        }
     }
     if (!created) {
-        for (auto& v : current_->values()) {
+        for (auto& v : preview_ ? view_.values(path) : current_->values()) {
             std::string folded = reg::foldName(v.name);
             values_[std::move(folded)] = {std::move(v.name), v.type, std::move(v.data)};
         }
@@ -264,40 +275,44 @@ void RegFileApplier::deleteKey(const RegFileOperation& op) {
     current_.reset();
     parent_.reset();  // it may lie below the deleted key
     values_.clear();
-    // Counted inside the transaction, so a dry run shows what the import removes.
+    // Counted before the deletion, so a dry run shows what the import removes.
     RegFileChange change{RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0, 0, 0, {}};
-    auto doomed = reg::RegKey::open(hive_, hivePath(op.key()));
-    if (!doomed) return;
-    countTree(*doomed, change.removedKeys, change.removedValues);
-    // Above the session level: which sessions go with it, by version.
+    const std::string path = hivePath(op.key());
+    if (!view_.keyExists(path)) return;
+    view_.countTree(path, change.removedKeys, change.removedValues);
+    // Above the session level: which sessions go with it, by version (names as stored).
     if (auto below = belowMakerRoot(op.key()); below && below->size() <= 3) {
-        auto sessionsOf = [&](const reg::RegKey& version, const std::string& product,
+        auto sessionsOf = [&](const std::string& version, const std::string& product,
                               const std::string& versionName) {
-            for (const auto& name : version.subkeyNames()) {
+            for (const auto& name : view_.subkeyNames(version)) {
                 if (!reg::namesEqual(name, "Sessions")) continue;
-                if (auto sessions = version.openSubkey(name)) {
-                    const size_t n = sessions->info().subkeyCount;
-                    if (n) change.removedSessions.push_back({product, versionName, n});
-                }
+                const size_t n = view_.subkeyNames(reg::joinPath(version, name)).size();
+                if (n) change.removedSessions.push_back({product, versionName, n});
             }
         };
-        auto versionsOf = [&](const reg::RegKey& product) {
-            for (const auto& name : product.subkeyNames())
-                if (auto version = product.openSubkey(name)) sessionsOf(*version, product.name(), name);
+        auto versionsOf = [&](const std::string& product, const std::string& productName) {
+            for (const auto& name : view_.subkeyNames(product))
+                sessionsOf(reg::joinPath(product, name), productName, name);
+        };
+        const std::string parent = path.substr(0, path.rfind('\\'));
+        auto stored = [&](const std::string& name) {
+            for (const auto& s : view_.subkeyNames(parent))
+                if (reg::namesEqual(s, name)) return s;
+            return name;
         };
         if (below->size() == 3 && reg::namesEqual((*below)[2], "Sessions")) {
-            const size_t n = doomed->info().subkeyCount;
+            const size_t n = view_.subkeyNames(path).size();
             if (n) change.removedSessions.push_back({(*below)[0], (*below)[1], n});
         } else if (below->size() == 2) {
-            sessionsOf(*doomed, (*below)[0], (*below)[1]);
+            sessionsOf(path, (*below)[0], (*below)[1]);
         } else if (below->size() == 1) {
-            versionsOf(*doomed);
+            versionsOf(path, stored((*below)[0]));
         } else if (below->empty()) {
-            for (const auto& name : doomed->subkeyNames())
-                if (auto product = doomed->openSubkey(name)) versionsOf(*product);
+            for (const auto& name : view_.subkeyNames(path))
+                versionsOf(reg::joinPath(path, name), name);
         }
     }
-    if (hive_->deleteTree(hivePath(op.key()))) onChange_(change);
+    if (preview_ ? view_.deleteTree(path) : hive_->deleteTree(path)) onChange_(change);
 }
 
 size_t ImportSummary::versionIndex(const std::string& product, const std::string& version) {
@@ -440,11 +455,19 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     }
 
     std::vector<RegFileChange> changes;
-    reg::Hive::Transaction transaction(*hive);
-    RegFileApplier applier(hive, [&changes](const RegFileChange& c) { changes.push_back(c); });
+    // A dry run reads one committed state and writes nothing: it takes no write lock.
+    std::optional<reg::Hive::ReadTransaction> read;
+    std::optional<reg::Hive::Transaction> transaction;
+    if (dryRun) {
+        read.emplace(*hive);
+    } else {
+        transaction.emplace(*hive);
+    }
+    RegFileApplier applier(
+        hive, [&changes](const RegFileChange& c) { changes.push_back(c); }, dryRun);
     for (const auto& op : file.operations) applier.apply(op);
     applier.finish();
-    if (!dryRun) transaction.commit();
+    if (transaction) transaction->commit();
     return changes;
 }
 
@@ -452,11 +475,20 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
                               bool dryRun, const RegFileApplier::ChangeHandler& onChange,
                               const std::function<void()>& onSessionKey) {
     size_t count = 0;
-    reg::Hive::Transaction transaction(*hive);
-    RegFileApplier applier(hive, [&](const RegFileChange& c) {
-        ++count;
-        if (onChange) onChange(c);
-    });
+    std::optional<reg::Hive::ReadTransaction> read;
+    std::optional<reg::Hive::Transaction> transaction;
+    if (dryRun) {
+        read.emplace(*hive);
+    } else {
+        transaction.emplace(*hive);
+    }
+    RegFileApplier applier(
+        hive,
+        [&](const RegFileChange& c) {
+            ++count;
+            if (onChange) onChange(c);
+        },
+        dryRun);
     readRegFile(bytes, MakerRootFileKey(), [&](RegFileOperation&& op) {
         applier.apply(op);
         if (onSessionKey && op.kind != RegFileOperation::Kind::setValue &&
@@ -464,7 +496,7 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
             onSessionKey();
     });
     applier.finish();
-    if (!dryRun) transaction.commit();
+    if (transaction) transaction->commit();
     return count;
 }
 

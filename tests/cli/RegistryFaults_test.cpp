@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,6 +226,29 @@ TEST_F(RegistryFaultsTest, ImportUsesNoTemporaryFolderUnlessADryRunNeedsOne) {
         EXPECT_EQ(o.status, 0) << o.output;
         EXPECT_TRUE(fs::is_empty(temp)) << args[1];
     }
+}
+
+// A dry run only reads: while another program holds the write lock (longer than the wait for a
+// lock), it answers at once, and the registry holds only what that program wrote.
+TEST_F(RegistryFaultsTest, DryRunNeitherWritesNorWaitsForAWriter) {
+    makeRegistry(registry);
+    ChildProcess writer(ZEL_HOLD_WRITE, {ZEL_HOLD_WRITE, registry, "8000", kProd, "Server", "$W"});
+    std::string line;
+    ASSERT_TRUE(writer.readLine(line));
+    ASSERT_EQ(line, "locked");
+    const auto start = std::chrono::steady_clock::now();
+    Outcome o = run({"import", "--dry-run", write("s.reg", kSessionFile)});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("Dry run: 2 change(s) would be made"), std::string::npos) << o.output;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_TRUE(writer.running());
+    ASSERT_TRUE(writer.readLine(line));
+    EXPECT_EQ(line, "committed");
+    EXPECT_EQ(writer.wait(), 0);
+    auto hive = Hive::open(registry);
+    EXPECT_FALSE(hive->keyExists(kVersion + "\\Sessions\\Imported"));
+    EXPECT_EQ(RegKey::open(hive, kProd)->value("Server")->text(), "$W");
 }
 
 // Input refused by its size (or kind) before it is read.
