@@ -38,6 +38,27 @@ std::string countText(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The transaction of an import: for a dry run a read of one committed state (nothing is written
+// and no write lock is taken, so it never waits for another program's write), otherwise a change
+// that commit() makes whole.
+class ImportTransaction {
+  public:
+    ImportTransaction(reg::Hive& hive, bool dryRun) {
+        if (dryRun) {
+            read_.emplace(hive);
+        } else {
+            write_.emplace(hive);
+        }
+    }
+    void commit() {
+        if (write_) write_->commit();
+    }
+
+  private:
+    std::optional<reg::Hive::ReadTransaction> read_;
+    std::optional<reg::Hive::Transaction> write_;
+};
+
 }  // namespace
 
 std::string regTypeName(uint32_t type) {
@@ -455,19 +476,12 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     }
 
     std::vector<RegFileChange> changes;
-    // A dry run reads one committed state and writes nothing: it takes no write lock.
-    std::optional<reg::Hive::ReadTransaction> read;
-    std::optional<reg::Hive::Transaction> transaction;
-    if (dryRun) {
-        read.emplace(*hive);
-    } else {
-        transaction.emplace(*hive);
-    }
+    ImportTransaction transaction(*hive, dryRun);
     RegFileApplier applier(
         hive, [&changes](const RegFileChange& c) { changes.push_back(c); }, dryRun);
     for (const auto& op : file.operations) applier.apply(op);
     applier.finish();
-    if (transaction) transaction->commit();
+    transaction.commit();
     return changes;
 }
 
@@ -475,13 +489,7 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
                               bool dryRun, const RegFileApplier::ChangeHandler& onChange,
                               const std::function<void()>& onSessionKey) {
     size_t count = 0;
-    std::optional<reg::Hive::ReadTransaction> read;
-    std::optional<reg::Hive::Transaction> transaction;
-    if (dryRun) {
-        read.emplace(*hive);
-    } else {
-        transaction.emplace(*hive);
-    }
+    ImportTransaction transaction(*hive, dryRun);
     RegFileApplier applier(
         hive,
         [&](const RegFileChange& c) {
@@ -496,7 +504,7 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
             onSessionKey();
     });
     applier.finish();
-    if (transaction) transaction->commit();
+    transaction.commit();
     return count;
 }
 

@@ -55,14 +55,18 @@ TEST(DwordLength, KeptAsItStandsExportedAsHexAndReadAsMissing) {
         zeltest::TempDir dir;
         auto hive = Hive::open(dir.hive("hive.db"));
         zel::importRegFile(hive, sessionFile(c.hexList), false);
-        auto odd = RegKey::open(hive, kSessions + "\\Odd");
-        ASSERT_TRUE(odd);
-        for (const char* name : kDwords) {
-            auto v = odd->value(name);
-            ASSERT_TRUE(v) << name;
-            EXPECT_EQ(v->type, zel::reg::regDword) << name;
-            EXPECT_EQ(v->data, c.data) << name;
-        }
+        // Every DWORD of the session as the file gave it.
+        auto expectOdd = [&](const std::shared_ptr<Hive>& in) {
+            auto odd = RegKey::open(in, kSessions + "\\Odd");
+            ASSERT_TRUE(odd);
+            for (const char* name : kDwords) {
+                auto v = odd->value(name);
+                ASSERT_TRUE(v) << name;
+                EXPECT_EQ(v->type, zel::reg::regDword) << name;
+                EXPECT_EQ(v->data, c.data) << name;
+            }
+        };
+        expectOdd(hive);
 
         // The session's registry text and the backup carry it as hex(4) data; a four-byte DWORD
         // keeps its dword: line.
@@ -83,14 +87,7 @@ TEST(DwordLength, KeptAsItStandsExportedAsHexAndReadAsMissing) {
         for (const std::string& restoredText : {text, *backup}) {
             auto restored = Hive::open(dir.hive("restored.db"));
             zel::importRegFile(restored, restoredText, false);
-            auto copy = RegKey::open(restored, kSessions + "\\Odd");
-            ASSERT_TRUE(copy);
-            for (const char* name : kDwords) {
-                auto v = copy->value(name);
-                ASSERT_TRUE(v) << name;
-                EXPECT_EQ(v->type, zel::reg::regDword) << name;
-                EXPECT_EQ(v->data, c.data) << name;
-            }
+            expectOdd(restored);
             restored->deleteTree(kSessions);
         }
 
