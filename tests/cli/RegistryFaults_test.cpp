@@ -125,6 +125,32 @@ TEST_F(RegistryFaultsTest, ReadOnlyRegistryIsListedAndExported) {
     }
 }
 
+// A log with changes but no -shm file beside it, in a folder where none can be made: those
+// changes cannot be read, so the registry is refused with a message rather than read without them.
+TEST_F(RegistryFaultsTest, LogWithoutItsSharedMemoryIsRefusedWhereNoneCanBeMade) {
+    const std::string folder = dir.file("copy");
+    fs::create_directory(folder);
+    {
+        auto window = Hive::open(registry);  // keeps its changes in the log while open
+        RegKey::create(window, kProd).setString("Host_IP_Addr", "10.0.0.9");
+        for (const char* suffix : {"", "-wal"})
+            fs::copy_file(registry + suffix, folder + "/registry.db" + suffix);
+    }
+    ChildProcess::Options options;
+    options.environment = {"ZEL_REGISTRY=" + folder + "/registry.db"};
+    if (::geteuid() == 0) {
+        options.uid = options.gid = 65534;
+        ::chmod(dir.path().c_str(), 0755);
+        for (const char* suffix : {"", "-wal"})
+            ::chown((folder + "/registry.db" + suffix).c_str(), 65534, 65534);
+    }
+    ::chmod(folder.c_str(), 0555);
+    Outcome o = run({"list", "QMV", "3.1.0"}, options);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("cannot be read: its log"), std::string::npos) << o.output;
+}
+
 // Commands refused at the registry's door: status, message, and the file as it was.
 TEST_F(RegistryFaultsTest, RefusedRegistriesStayAsTheyWere) {
     struct Case {
