@@ -17,9 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& op : file.operations) {
                 if (op.line < 2 || !op.keyPath || op.key().empty()) std::abort();
                 if (!root.empty() && !zel::regKeyIsWithin(op.key(), root)) std::abort();
-                if (op.kind == zel::RegFileOperation::Kind::setValue &&
-                    op.type == 4 /* REG_DWORD */ && op.data.size() != 4)
-                    std::abort();
             }
         } catch (const zel::RegFileError& e) {
             // UTF-16 input has half as many bytes per line; the bound stays valid.

@@ -33,17 +33,31 @@ bool isSessionOrBelow(const std::vector<std::string>& below) {
     return below.size() >= 4 && reg::namesEqual(below[2], "Sessions");
 }
 
-// The key itself and every key below it, and all their values.
-void countTree(const reg::RegKey& key, size_t& keys, size_t& values) {
-    ++keys;
-    values += key.info().valueCount;
-    for (const auto& name : key.subkeyNames())
-        if (auto child = key.openSubkey(name)) countTree(*child, keys, values);
-}
 
 std::string countText(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+// The transaction of an import: for a dry run a read of one committed state (nothing is written
+// and no write lock is taken, so it never waits for another program's write), otherwise a change
+// that commit() makes whole.
+class ImportTransaction {
+  public:
+    ImportTransaction(reg::Hive& hive, bool dryRun) {
+        if (dryRun) {
+            read_.emplace(hive);
+        } else {
+            write_.emplace(hive);
+        }
+    }
+    void commit() {
+        if (write_) write_->commit();
+    }
+
+  private:
+    std::optional<reg::Hive::ReadTransaction> read_;
+    std::optional<reg::Hive::Transaction> write_;
+};
 
 }  // namespace
 
@@ -174,8 +188,13 @@ bool isSessionKey(std::string_view key) {
     return below && below->size() == 4 && isSessionOrBelow(*below);
 }
 
-RegFileApplier::RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange)
-    : hive_(std::move(hive)), onChange_(std::move(onChange)), makerRoot_(MakerRootFileKey()) {}
+RegFileApplier::RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange,
+                               bool preview)
+    : hive_(std::move(hive)),
+      onChange_(std::move(onChange)),
+      preview_(preview),
+      view_(hive_),
+      makerRoot_(MakerRootFileKey()) {}
 
 void RegFileApplier::apply(const RegFileOperation& op) {
     // Value operations share their key line's string, so each key is checked once.
@@ -213,7 +232,11 @@ void RegFileApplier::apply(const RegFileOperation& op) {
             if (it == values_.end()) break;
             writePending();
             values_.erase(it);
-            current_->deleteValue(op.valueName);
+            if (preview_) {
+                view_.deleteValue(currentPath_, op.valueName);
+            } else {
+                current_->deleteValue(op.valueName);
+            }
             onChange_({RegFileChange::Kind::deletedValue, op.line, op.keyPath, op.valueName, 0, 0,
                        0, {}});
             break;
@@ -231,28 +254,38 @@ void RegFileApplier::writePending() {
     writes_.clear();
     for (const Stored* v : pending_) writes_.push_back({v->name, v->type, v->data});
     pending_.clear();
-    current_->setValues(writes_);
+    if (preview_) {
+        view_.setValues(currentPath_, writes_);
+    } else {
+        current_->setValues(writes_);
+    }
 }
 
 void RegFileApplier::openKey(const RegFileOperation& op) {
     const std::string path = hivePath(op.key());
-    const size_t slash = path.rfind('\\');
-    const std::string_view leaf = std::string_view(path).substr(slash + 1);
-    if (!parent_ || parentPath_.size() != slash || path.compare(0, slash, parentPath_) != 0) {
-        parentPath_ = path.substr(0, slash);
-        parent_ = reg::RegKey::open(hive_, parentPath_);
-    }
     values_.clear();
     bool created = true;
-    if (parent_) {
-        current_ = parent_->createSubkey(leaf, &created);
+    if (preview_) {
+        currentPath_ = path;
+        if (!view_.keyExists(path.substr(0, path.rfind('\\')))) reportMissingAncestors(op);
+        created = view_.createKey(path);
     } else {
-        reportMissingAncestors(op);
-        current_ = reg::RegKey::create(hive_, path);
-        parent_ = reg::RegKey::open(hive_, parentPath_);
+        const size_t slash = path.rfind('\\');
+        const std::string_view leaf = std::string_view(path).substr(slash + 1);
+        if (!parent_ || parentPath_.size() != slash || path.compare(0, slash, parentPath_) != 0) {
+            parentPath_ = path.substr(0, slash);
+            parent_ = reg::RegKey::open(hive_, parentPath_);
+        }
+        if (parent_) {
+            current_ = parent_->createSubkey(leaf, &created);
+        } else {
+            reportMissingAncestors(op);
+            current_ = reg::RegKey::create(hive_, path);
+            parent_ = reg::RegKey::open(hive_, parentPath_);
+        }
     }
     if (!created) {
-        for (auto& v : current_->values()) {
+        for (auto& v : preview_ ? view_.values(path) : current_->values()) {
             std::string folded = reg::foldName(v.name);
             values_[std::move(folded)] = {std::move(v.name), v.type, std::move(v.data)};
         }
@@ -273,7 +306,7 @@ void RegFileApplier::reportMissingAncestors(const RegFileOperation& op) {
          end = key.rfind('\\', end - 1)) {
         std::string above(key.substr(0, end));
         const auto below = belowMakerRoot(above);
-        if (!below || !isSessionOrBelow(*below) || hive_->keyExists(hivePath(above))) break;
+        if (!below || !isSessionOrBelow(*below) || view_.keyExists(hivePath(above))) break;
         missing.push_back(std::move(above));
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
@@ -285,40 +318,44 @@ void RegFileApplier::deleteKey(const RegFileOperation& op) {
     current_.reset();
     parent_.reset();  // it may lie below the deleted key
     values_.clear();
-    // Counted inside the transaction, so a dry run shows what the import removes.
+    // Counted before the deletion, so a dry run shows what the import removes.
     RegFileChange change{RegFileChange::Kind::deletedKey, op.line, op.keyPath, {}, 0, 0, 0, {}};
-    auto doomed = reg::RegKey::open(hive_, hivePath(op.key()));
-    if (!doomed) return;
-    countTree(*doomed, change.removedKeys, change.removedValues);
-    // Above the session level: which sessions go with it, by version.
+    const std::string path = hivePath(op.key());
+    if (!view_.keyExists(path)) return;
+    view_.countTree(path, change.removedKeys, change.removedValues);
+    // Above the session level: which sessions go with it, by version (names as stored).
     if (auto below = belowMakerRoot(op.key()); below && below->size() <= 3) {
-        auto sessionsOf = [&](const reg::RegKey& version, const std::string& product,
+        auto sessionsOf = [&](const std::string& version, const std::string& product,
                               const std::string& versionName) {
-            for (const auto& name : version.subkeyNames()) {
+            for (const auto& name : view_.subkeyNames(version)) {
                 if (!reg::namesEqual(name, "Sessions")) continue;
-                if (auto sessions = version.openSubkey(name)) {
-                    const size_t n = sessions->info().subkeyCount;
-                    if (n) change.removedSessions.push_back({product, versionName, n});
-                }
+                const size_t n = view_.subkeyNames(reg::joinPath(version, name)).size();
+                if (n) change.removedSessions.push_back({product, versionName, n});
             }
         };
-        auto versionsOf = [&](const reg::RegKey& product) {
-            for (const auto& name : product.subkeyNames())
-                if (auto version = product.openSubkey(name)) sessionsOf(*version, product.name(), name);
+        auto versionsOf = [&](const std::string& product, const std::string& productName) {
+            for (const auto& name : view_.subkeyNames(product))
+                sessionsOf(reg::joinPath(product, name), productName, name);
+        };
+        const std::string parent = path.substr(0, path.rfind('\\'));
+        auto stored = [&](const std::string& name) {
+            for (const auto& s : view_.subkeyNames(parent))
+                if (reg::namesEqual(s, name)) return s;
+            return name;
         };
         if (below->size() == 3 && reg::namesEqual((*below)[2], "Sessions")) {
-            const size_t n = doomed->info().subkeyCount;
+            const size_t n = view_.subkeyNames(path).size();
             if (n) change.removedSessions.push_back({(*below)[0], (*below)[1], n});
         } else if (below->size() == 2) {
-            sessionsOf(*doomed, (*below)[0], (*below)[1]);
+            sessionsOf(path, (*below)[0], (*below)[1]);
         } else if (below->size() == 1) {
-            versionsOf(*doomed);
+            versionsOf(path, stored((*below)[0]));
         } else if (below->empty()) {
-            for (const auto& name : doomed->subkeyNames())
-                if (auto product = doomed->openSubkey(name)) versionsOf(*product);
+            for (const auto& name : view_.subkeyNames(path))
+                versionsOf(reg::joinPath(path, name), name);
         }
     }
-    if (hive_->deleteTree(hivePath(op.key()))) onChange_(change);
+    if (preview_ ? view_.deleteTree(path) : hive_->deleteTree(path)) onChange_(change);
 }
 
 size_t ImportSummary::versionIndex(const std::string& product, const std::string& version) {
@@ -461,11 +498,12 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     }
 
     std::vector<RegFileChange> changes;
-    reg::Hive::Transaction transaction(*hive);
-    RegFileApplier applier(hive, [&changes](const RegFileChange& c) { changes.push_back(c); });
+    ImportTransaction transaction(*hive, dryRun);
+    RegFileApplier applier(
+        hive, [&changes](const RegFileChange& c) { changes.push_back(c); }, dryRun);
     for (const auto& op : file.operations) applier.apply(op);
     applier.finish();
-    if (!dryRun) transaction.commit();
+    transaction.commit();
     return changes;
 }
 
@@ -473,11 +511,14 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
                               bool dryRun, const RegFileApplier::ChangeHandler& onChange,
                               const std::function<void()>& onSessionKey) {
     size_t count = 0;
-    reg::Hive::Transaction transaction(*hive);
-    RegFileApplier applier(hive, [&](const RegFileChange& c) {
-        ++count;
-        if (onChange) onChange(c);
-    });
+    ImportTransaction transaction(*hive, dryRun);
+    RegFileApplier applier(
+        hive,
+        [&](const RegFileChange& c) {
+            ++count;
+            if (onChange) onChange(c);
+        },
+        dryRun);
     readRegFile(bytes, MakerRootFileKey(), [&](RegFileOperation&& op) {
         applier.apply(op);
         if (onSessionKey && op.kind != RegFileOperation::Kind::setValue &&
@@ -485,7 +526,7 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
             onSessionKey();
     });
     applier.finish();
-    if (!dryRun) transaction.commit();
+    transaction.commit();
     return count;
 }
 

@@ -6,8 +6,9 @@
 // - Only keys at or below kMakerRootKey are accepted. A file with any other key is refused
 //   whole (RegFileError naming the first offending line) before anything is written.
 // - All or nothing: every change runs in one Hive::Transaction; any failure rolls all back.
-// - dryRun: the changes are worked out against the hive exactly as a real import would make them
-//   and the transaction is rolled back, so the hive is left as it was.
+// - dryRun: the changes are worked out exactly as a real import would make them, from one read of
+//   the hive (a Hive::ReadTransaction) with the changes kept in memory (HiveOverlay): nothing is
+//   written and no write lock is taken, so a dry run never waits for another program's write.
 // - The result lists what changed, in file order: keys added and deleted, values added, changed
 //   and deleted. A key line below a session whose parent is missing lists the missing keys
 //   between it and the session key (that one included), top down, before it. Setting a value
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "transfer/HiveOverlay.h"
 #include "transfer/RegFileReader.h"
 
 namespace zel {
@@ -89,11 +91,12 @@ std::string regTypeName(uint32_t type);
 // are written together when the next key line, a deletion or finish() comes. The caller holds
 // the transaction (Hive::Transaction), calls finish() after the last operation and then commits
 // or rolls it back; apply() and finish() raise reg::RegistryError, and apply() RegFileError for
-// a key outside the maker's root key.
+// a key outside the maker's root key. With preview, nothing is written: the changes go to a
+// HiveOverlay, and the caller holds a Hive::ReadTransaction instead.
 class RegFileApplier {
   public:
     using ChangeHandler = std::function<void(const RegFileChange&)>;
-    RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange);
+    RegFileApplier(std::shared_ptr<reg::Hive> hive, ChangeHandler onChange, bool preview = false);
     void apply(const RegFileOperation& op);
     // Writes the values still waiting.
     void finish();
@@ -112,6 +115,11 @@ class RegFileApplier {
 
     std::shared_ptr<reg::Hive> hive_;
     ChangeHandler onChange_;
+    bool preview_ = false;
+    // The hive as the changes so far leave it: holds them in a preview, and reads the hive
+    // itself otherwise (the tree a deletion removes).
+    HiveOverlay view_;
+    std::string currentPath_;  // the key of current_ (a preview has no RegKey for it)
     std::string makerRoot_;
     std::shared_ptr<const std::string> checked_;  // the last key path found inside the maker's root
     std::optional<reg::RegKey> current_;

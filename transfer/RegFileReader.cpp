@@ -424,12 +424,9 @@ class Parser {
             if (rest.empty() || rest.front() != ':') {
                 throw RegFileError(line, "expected \":\" after hex or hex(type)");
             }
+            // hex(4) data of another length than four bytes is kept as it stands, as the
+            // registry editor stores it: the readers of a DWORD take it for a missing value.
             readHexList(rest.substr(1), line, lines, op.data);
-            // Client applications read a REG_DWORD as exactly four bytes; any other length would
-            // store a number nobody can read back.
-            if (op.type == reg::regDword && op.data.size() != 4) {
-                throw RegFileError(line, "a hex(4) value (REG_DWORD) must hold exactly 4 bytes");
-            }
             if (op.type == reg::regSz || op.type == reg::regExpandSz ||
                 op.type == reg::regMultiSz) {
                 op.data = hexTextToHive(op.type, std::move(op.data), hexTextIsUtf16_, line);

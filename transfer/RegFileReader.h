@@ -25,9 +25,10 @@
 //
 // Result
 // - Key paths are returned as "ROOT\seg\seg" with ROOT in its canonical upper-case spelling and
-//   the segments as written. Data is in the hive's form: REG_DWORD as 4 bytes little-endian,
-//   REG_BINARY and every other non-text type as the bytes written. Text types keep every
-//   character the file gives, zero characters included:
+//   the segments as written. Data is in the hive's form: dword: as 4 bytes little-endian,
+//   hex(4) (REG_DWORD), REG_BINARY and every other non-text type as the bytes written, of any
+//   length (hex(4) of 0 or 8 bytes is kept so, as the registry editor keeps it). Text types
+//   keep every character the file gives, zero characters included:
 //   - REG_SZ / REG_EXPAND_SZ: UTF-8 text without its terminating zero.
 //   - REG_MULTI_SZ: UTF-8 text with all its zero characters (normally each string followed by a
 //     zero, then one more zero).

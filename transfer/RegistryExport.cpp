@@ -140,15 +140,20 @@ bool appendValueLine(std::string& out, const reg::RegValue& value) {
         return true;
     }
     if (value.type == reg::regDword) {
-        auto number = value.dword();
-        if (!number) return false;  // not a 4-byte number: not a DWORD the text can carry
         size_t start = out.size();
         out += '"';
         appendEscaped(out, value.name);
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%.8x", *number);
-        out += "\"=dword:";
-        out += digits;
+        if (auto number = value.dword()) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%.8x", *number);
+            out += "\"=dword:";
+            out += digits;
+        } else {
+            // Data of another length than four bytes (as the registry editor stores hex(4) of 0
+            // or 8 bytes) goes as it stands, so that an import gives back the same value.
+            out += "\"=hex(4):";
+            appendHexList(out, value.data, start);
+        }
         for (size_t i = start; i < out.size(); ++i) out[i] = asciiLower(out[i]);
         out += "\r\n";
         return true;

@@ -6,7 +6,8 @@
 // Contract
 // - Key paths are below HKEY_CURRENT_USER with a leading "\" (sessionKeyPath builds one).
 // - Value lines: REG_SZ as "name"="data" (an empty name gives @="data"); REG_DWORD as
-//   "name"=dword:%.8x with the whole line in lower case; names and data escaped ("\" -> "\\",
+//   "name"=dword:%.8x with the whole line in lower case, or, when its data is not 4 bytes long,
+//   as "name"=hex(4):bytes (also in lower case); names and data escaped ("\" -> "\\",
 //   '"' -> '\"'); every other type gives no line. A REG_SZ holding a zero character or a line
 //   break is written as "name"=hex(1):bytes (Windows-1252, with the terminator), so that an import
 //   gives back every character. With the logon flag false the values "User" and

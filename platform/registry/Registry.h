@@ -29,7 +29,9 @@
 //   - REG_MULTI_SZ holds UTF-8 text with all its zero characters (normally the strings each
 //     followed by a zero, then one more zero; an import may leave off the final zero, as the
 //     registry editor does).
-//   - REG_DWORD holds 4 bytes little-endian; any other type is opaque bytes.
+//   - REG_DWORD holds 4 bytes little-endian, or data of another length as written (a ".reg"
+//     import keeps hex(4) data of 0 or 8 bytes as the registry editor does; dword() gives no
+//     number for it); any other type is opaque bytes.
 //   Win32: the three string types are stored as UTF-16, as client applications read them: the
 //   whole UTF-8 data converted, zeros included, plus one terminating zero for REG_SZ and
 //   REG_EXPAND_SZ; reading gives all of it back less exactly that one terminating zero.
@@ -76,8 +78,11 @@
 //   (RegFlushKey).
 // - Files (POSIX): a new hive file is created with mode 0600; an existing one, and its -wal and
 //   -shm files, lose every right of group and others when opened. A symbolic link is followed to
-//   the file it names. A file the user may read but not write opens read-only (readOnly()): every
-//   read works, every change raises RegistryError accessDenied. A file that is not a hive of this
+//   the file it names. A file the user may read but not write, or one in a folder the user may
+//   not write (or on a read-only mount), opens read-only (readOnly()): every read works, every
+//   change raises RegistryError accessDenied. Where no -shm file exists and none can be made, the
+//   file is read as it stands (no program has it open then); a log (-wal) with changes but no
+//   -shm file beside it raises accessDenied naming both. A file that is not a hive of this
 //   program (another program's database, any other file) is refused before anything in it is
 //   changed.
 // - Locks (POSIX): SQLite's file locks are taken as open-file-description locks (Linux

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,40 +66,89 @@ class RegistryFaultsTest : public ::testing::Test {
     }
 };
 
-// A registry file the user may read but not write: listed and exported, never changed.
+// A registry the user may read but not write, in a folder the user may write (SQLite keeps its
+// shared-memory file there) or may not (a shared or read-only place, where no -shm file can be
+// made): listed and exported, never changed, and nothing is added to the folder. As root, the
+// commands run as another user, for whom the rights hold.
 TEST_F(RegistryFaultsTest, ReadOnlyRegistryIsListedAndExported) {
-    // The folder stays the user's own (SQLite keeps its shared-memory file there); only the file
-    // is read-only. As root, the commands run as another user, for whom read-only holds.
-    const std::string folder = dir.file("home");
+    const struct {
+        const char* what;
+        unsigned fileMode;
+        unsigned folderMode;
+    } places[] = {
+        {"a read-only file in the user's folder", 0444, 0755},
+        {"a read-only file in a folder the user cannot write", 0444, 0555},
+        {"the user's file in a folder the user cannot write", 0644, 0555},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        const std::string folder = dir.file("home");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        registry = folder + "/registry.db";
+        makeRegistry(registry);
+        ChildProcess::Options options;
+        options.environment = {"ZEL_REGISTRY=" + registry};
+        if (::geteuid() == 0) {
+            options.uid = options.gid = 65534;
+            ::chmod(dir.path().c_str(), 0755);
+            ::chown(folder.c_str(), 65534, 65534);
+            ::chown(registry.c_str(), 65534, 65534);
+        }
+        ::chmod(registry.c_str(), place.fileMode);
+        ::chmod(folder.c_str(), place.folderMode);
+        const std::string before = readFile(registry);
+
+        const struct {
+            std::vector<std::string> args;
+            std::string expected;
+        } cases[] = {
+            {{"list", "QMV", "3.1.0"}, "Prod\t10.0.0.1"},
+            {{"export", "QMV", "3.1.0", "Prod"}, "\"Host_IP_Addr\"=\"10.0.0.1\""},
+        };
+        for (const auto& c : cases) {
+            Outcome o = run(c.args, options);
+            EXPECT_EQ(o.status, 0) << c.args[0] << ": " << o.output;
+            EXPECT_NE(o.output.find(c.expected), std::string::npos) << o.output;
+        }
+        Outcome refused = run({"import", write("s.reg", kSessionFile)}, options);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.output.find("cannot be written"), std::string::npos) << refused.output;
+        EXPECT_EQ(readFile(registry), before);
+        if (place.folderMode == 0555) {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(folder))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"registry.db"});
+        }
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
+// A log with changes but no -shm file beside it, in a folder where none can be made: those
+// changes cannot be read, so the registry is refused with a message rather than read without them.
+TEST_F(RegistryFaultsTest, LogWithoutItsSharedMemoryIsRefusedWhereNoneCanBeMade) {
+    const std::string folder = dir.file("copy");
     fs::create_directory(folder);
-    registry = folder + "/registry.db";
-    makeRegistry(registry);
+    {
+        auto window = Hive::open(registry);  // keeps its changes in the log while open
+        RegKey::create(window, kProd).setString("Host_IP_Addr", "10.0.0.9");
+        for (const char* suffix : {"", "-wal"})
+            fs::copy_file(registry + suffix, folder + "/registry.db" + suffix);
+    }
     ChildProcess::Options options;
-    options.environment = {"ZEL_REGISTRY=" + registry};
+    options.environment = {"ZEL_REGISTRY=" + folder + "/registry.db"};
     if (::geteuid() == 0) {
         options.uid = options.gid = 65534;
         ::chmod(dir.path().c_str(), 0755);
-        ::chown(folder.c_str(), 65534, 65534);
+        for (const char* suffix : {"", "-wal"})
+            ::chown((folder + "/registry.db" + suffix).c_str(), 65534, 65534);
     }
-    ::chmod(registry.c_str(), 0444);
-    const std::string before = readFile(registry);
-
-    const struct {
-        std::vector<std::string> args;
-        std::string expected;
-    } cases[] = {
-        {{"list", "QMV", "3.1.0"}, "Prod\t10.0.0.1"},
-        {{"export", "QMV", "3.1.0", "Prod"}, "\"Host_IP_Addr\"=\"10.0.0.1\""},
-    };
-    for (const auto& c : cases) {
-        Outcome o = run(c.args, options);
-        EXPECT_EQ(o.status, 0) << c.args[0] << ": " << o.output;
-        EXPECT_NE(o.output.find(c.expected), std::string::npos) << o.output;
-    }
-    Outcome refused = run({"import", write("s.reg", kSessionFile)}, options);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.output.find("cannot be written"), std::string::npos) << refused.output;
-    EXPECT_EQ(readFile(registry), before);
+    ::chmod(folder.c_str(), 0555);
+    Outcome o = run({"list", "QMV", "3.1.0"}, options);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("cannot be read: its log"), std::string::npos) << o.output;
 }
 
 // Commands refused at the registry's door: status, message, and the file as it was.
@@ -202,6 +252,29 @@ TEST_F(RegistryFaultsTest, ImportUsesNoTemporaryFolderUnlessADryRunNeedsOne) {
         EXPECT_EQ(o.status, 0) << o.output;
         EXPECT_TRUE(fs::is_empty(temp)) << args[1];
     }
+}
+
+// A dry run only reads: while another program holds the write lock (longer than the wait for a
+// lock), it answers at once, and the registry holds only what that program wrote.
+TEST_F(RegistryFaultsTest, DryRunNeitherWritesNorWaitsForAWriter) {
+    makeRegistry(registry);
+    ChildProcess writer(ZEL_HOLD_WRITE, {ZEL_HOLD_WRITE, registry, "8000", kProd, "Server", "$W"});
+    std::string line;
+    ASSERT_TRUE(writer.readLine(line));
+    ASSERT_EQ(line, "locked");
+    const auto start = std::chrono::steady_clock::now();
+    Outcome o = run({"import", "--dry-run", write("s.reg", kSessionFile)});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("Dry run: 2 change(s) would be made"), std::string::npos) << o.output;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_TRUE(writer.running());
+    ASSERT_TRUE(writer.readLine(line));
+    EXPECT_EQ(line, "committed");
+    EXPECT_EQ(writer.wait(), 0);
+    auto hive = Hive::open(registry);
+    EXPECT_FALSE(hive->keyExists(kVersion + "\\Sessions\\Imported"));
+    EXPECT_EQ(RegKey::open(hive, kProd)->value("Server")->text(), "$W");
 }
 
 // Input refused by its size (or kind) before it is read.

@@ -190,7 +190,6 @@ TEST(RegFileReader, BadInputNamesTheLine) {
         {head + "\"a\"=hex(:00\r\n", 4, "type"},
         {head + "\"a\"=hex(123456789):00\r\n", 4, "type"},
         {head + "\"a\"=hex;00\r\n", 4, "expected \":\""},
-        {head + "\"a\"=hex(4):61,00,00\r\n", 4, "exactly 4 bytes"},
         {head + "\"a\"=str:x\r\n", 4, "unrecognised"},
         {head + std::string("\"a\"=\"b\0c\"\r\n", 11), 4, "NUL"},
         {head + "\"" + std::string(16384, 'n') + "\"=\"b\"\r\n", 4, "16383"},
@@ -284,6 +283,15 @@ const std::vector<Case>& cases() {
           {"b", regDword, s({"\x08\0\0\0", 4})},
           {"c", regDword, s({"\x34\x12\0\0", 4})},
           {"d", regDword, s({"\x01\0\0\0", 4})}}},
+        // hex(4) data of any length is a REG_DWORD as it stands, as the registry editor keeps it.
+        {"hex(4) of 0, 1, 3, 4 and 8 bytes",
+         "\"a\"=hex(4):\n\"b\"=hex(4):61\n\"c\"=hex(4):61,00,00\n\"d\"=hex(4):08,00,00,00\n"
+         "\"e\"=hex(4):01,02,03,04,05,06,07,08\n",
+         {{"a", regDword, ""},
+          {"b", regDword, "a"},
+          {"c", regDword, s({"a\0\0", 3})},
+          {"d", regDword, s({"\x08\0\0\0", 4})},
+          {"e", regDword, "\x01\x02\x03\x04\x05\x06\x07\x08"}}},
         {"# after a dword", "\"a\"=dword:1234#5678\n", {}, 3, "digits only"},
         {"blank inside a dword", "\"a\"=dword:1234 5678\n", {}, 3, "digits only"},
         {"0x before a dword", "\"a\"=dword:0x12\n", {}, 3, "digits only"},

@@ -140,9 +140,6 @@ TEST_F(RegistryBackup, IsUnicodeRegistryEditorText) {
 // back bit for bit, in the same order, with the same spelling.
 TEST_F(RegistryBackup, ImportRestoresTheTreeExactly) {
     populate();
-    // ShortDword cannot be imported (a REG_DWORD must hold four bytes): checked separately below.
-    RegKey::open(hive, sessionPath("\xD0\xA1\xD0\xB5\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F"))
-        ->deleteValue("ShortDword");
     for (const std::string& scope : {kRoot + "\\QMV", kRoot + "\\QMV\\3.1.0"}) {
         SCOPED_TRACE(scope);
         const std::string before = dump(*RegKey::open(hive, scope));

@@ -86,11 +86,17 @@ TEST_F(RegistryExportTest, ValueLinesByTypeNameAndContent) {
              k.setBinary("TZI", {1, 2, 3});
          },
          ""},
+        // A REG_DWORD of another length than four bytes goes as it stands, in lower case.
         {"dword of 3 bytes",
          [](RegKey& k) {
-             k.setValue("Odd", reg::regDword, {1, 2, 3});
+             k.setValue("Odd", reg::regDword, {1, 2, 0xAB});
          },
-         ""},
+         "\"odd\"=hex(4):01,02,ab\r\n"},
+        {"dword of no bytes", [](RegKey& k) { k.setValue("None", reg::regDword, {}); },
+         "\"none\"=hex(4):\r\n"},
+        {"dword of 8 bytes",
+         [](RegKey& k) { k.setValue("Q", reg::regDword, {1, 2, 3, 4, 5, 6, 7, 8}); },
+         "\"q\"=hex(4):01,02,03,04,05,06,07,08\r\n"},
         {"default value", [](RegKey& k) { k.setString("", "dflt"); }, "@=\"dflt\"\r\n"},
         {"path with backslashes",
          [](RegKey& k) { k.setString("Snd", "C:\\Sounds\\1-01-Horn.wav"); },

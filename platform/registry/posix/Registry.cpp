@@ -478,6 +478,38 @@ void makePrivate(const std::string& path) {
         ::chmod(path.c_str(), st.st_mode & 07700);
 }
 
+// Whether this user may write the file or folder; any failure but a refusal of the rights (or of
+// a read-only mount) leaves the decision to the open itself.
+bool mayWrite(const std::string& path) {
+    return ::access(path.empty() ? "." : path.c_str(), W_OK) == 0 ||
+           (errno != EACCES && errno != EROFS && errno != EPERM);
+}
+
+// Whether a write-ahead log holds anything (a missing or empty one holds nothing).
+bool hasLogData(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// A file path as the path of a "file:" URI: every byte but letters, digits, "/" and "-._~"
+// percent-encoded.
+std::string uriPath(const std::string& path) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || (c != 0 && std::strchr("/-._~", c));
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
@@ -519,15 +551,28 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
         // -wal and -shm files beside it too (SQLite gives new ones the mode of the file).
         makePrivate(real);
     }
-    // A file we may read but not write is opened for reading: listing and exporting work, and a
+    // A file we may read but not write, or one in a folder we may not write (where SQLite can
+    // make no -wal file for a change), is opened for reading: listing and exporting work, and a
     // change raises "cannot be written".
-    impl->readOnly =
-        exists && ::access(real.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+    const bool folderLocked = exists && !mayWrite(fs::path(real).parent_path().string());
+    impl->readOnly = exists && (!mayWrite(real) || folderLocked);
     impl->realFile = real;
 
     const int flags = (impl->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(real.c_str(), &impl->db, flags, nullptr);
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    const bool noSharedMemory = folderLocked && ::access((real + "-shm").c_str(), R_OK) != 0;
+    if (noSharedMemory && hasLogData(real + "-wal")) {
+        throw RegistryError(RegError::accessDenied,
+                            "The registry file " + file + " cannot be read: its log " + real +
+                                "-wal holds changes that need a file " + real +
+                                "-shm, which cannot be made in a folder that cannot be written");
+    }
+    // A hive in WAL mode is read through its -shm file, which SQLite makes beside the file when
+    // missing. Where none exists and none can be made, no program has the file open (a writer
+    // keeps one) and every committed change is in the file itself (no log), so the file is read
+    // as it stands, without the -shm file and without locks.
+    const std::string target = noSharedMemory ? "file:" + uriPath(real) + "?immutable=1" : real;
+    int rc = sqlite3_open_v2(target.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) impl->fail(rc, "open");
     sqlite3_busy_timeout(impl->db, busyTimeoutMs);
     sqlite3_extended_result_codes(impl->db, 1);
