@@ -2,6 +2,7 @@
 // files for a person to look at. Runs only when ZEL_SCREENSHOT_DIR names a folder.
 #include <QAbstractItemView>
 #include <QDir>
+#include <QScreen>
 
 #include "ConfigureFixture.h"
 #include "explorer/TStripListView.h"
@@ -77,6 +78,9 @@ TEST_F(ConfigureTest, ScreenshotsOfTheKeyboardWalk) {
         const QString name = out + "/walk_" + QString::fromStdString(product);
         QCoreApplication::processEvents();
         dialog->grab().save(name + "_0_open.png");
+        // The screen as well: the window's frame and anything drawn outside its client area.
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(name + "_0_open_screen.png");
         for (int i = 1; i <= dialog->pgcConfig->count(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
             QCoreApplication::processEvents();
