@@ -120,7 +120,8 @@ void TfrmConfigure::FormCreate() {
     setTabOrder(cmdReload, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
     // Ctrl+PageDown and Ctrl+PageUp turn the pages as Ctrl+Tab and Ctrl+Shift+Tab do.
-    for (const auto& [key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+    for (const auto& [key, step] :
+         {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
         auto* turn = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         connect(turn, &QShortcut::activated, this, [this, step = step] {
             if (const int n = pgcConfig->count(); n > 1)

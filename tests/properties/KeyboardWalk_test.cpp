@@ -5,8 +5,9 @@
 // - Every enabled, visible control of the window is in it (buttons, boxes, fields, lists, the tab
 //   bar); the parts of a control (the editor inside a combo box or spin box, a scroll bar of a
 //   list) are that control. A group of exclusive radio buttons (the radio buttons of one parent)
-//   is one stop at one of its buttons; the arrow keys choose within it, as the platform does. A combo edit's "..." takes no focus: it counts as reached when its
-//   field is, and F4 and Alt+Down in the field press it.
+//   is one stop at one of its buttons; the arrow keys choose within it, as the platform does.
+//   A combo edit's "..." takes no focus: it counts as reached when its field is, and F4 and
+//   Alt+Down in the field press it.
 // - It follows the reading order. Two controls are compared by the widgets that hold them just
 //   below their nearest common container (so a group box counts as one block against what is
 //   beside it). Each step goes to a later line (the next block starts at or below the bottom of
@@ -99,7 +100,8 @@ std::vector<QWidget*> tabCycle(QWidget* window) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = focusedControl(window);
         if (std::find(cycle.begin(), cycle.end(), now) != cycle.end()) {
-            EXPECT_EQ(now, cycle.front()) << "Tab is stuck in a loop at " << nameOf(now).toStdString();
+            EXPECT_EQ(now, cycle.front())
+                << "Tab is stuck in a loop at " << nameOf(now).toStdString();
             return cycle;
         }
         cycle.push_back(now);
@@ -261,7 +263,8 @@ TEST_F(KeyboardWalk, EveryShownPageOfEveryProductAndOnlyThose) {
         EXPECT_EQ(currentPage(), "tbsGeneral") << "Ctrl+Tab comes back to the first tab";
 
         for (const auto& [keyName, key, modifiers, reverse] :
-             {std::tuple{"Ctrl+PageDown", Qt::Key_PageDown, Qt::KeyboardModifiers(Qt::ControlModifier), false},
+             {std::tuple{"Ctrl+PageDown", Qt::Key_PageDown,
+                         Qt::KeyboardModifiers(Qt::ControlModifier), false},
               std::tuple{"Ctrl+Shift+Tab", Qt::Key_Backtab,
                          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier), true}}) {
             QStringList seen;
