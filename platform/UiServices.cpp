@@ -44,8 +44,8 @@ namespace {
 // change anything, so it is refused.
 class SilentUiServices final : public IUiServices {
   public:
-    MsgResult messageBox(const std::string&, const std::string&, MsgIcon,
-                         MsgButtons buttons) override {
+    MsgResult messageBox(const std::string&, const std::string&, MsgIcon, MsgButtons buttons,
+                         std::optional<MsgResult> = std::nullopt) override {
         return refusingAnswer(buttons);
     }
     std::optional<std::string> saveFileName(const FileDialogRequest&) override {

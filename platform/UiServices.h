@@ -10,6 +10,9 @@
 // ownership and returns what was installed before (nullptr for the silent default); pass nullptr
 // to go back to the silent default. UiServicesScope installs services for its lifetime and puts
 // the previous ones back.
+// - messageBox: defaultButton names the button that Enter presses (one of the set); without it
+//   the platform's usual default (the first button) is taken. A question whose Yes loses data
+//   passes No.
 
 #include <optional>
 #include <string>
@@ -35,7 +38,7 @@ struct FileDialogRequest {
 };
 
 struct PrintDialogRequest {
-    std::string title;
+    std::string title;  // the print job's (document's) title; the dialog keeps its own
     int copies = 1;
     // The document's pages (minPage..maxPage) and the range offered (fromPage..toPage); the
     // dialog offers no choice of pages, so the range comes back as it went in.
@@ -52,7 +55,8 @@ class IUiServices {
   public:
     virtual ~IUiServices() = default;
     virtual MsgResult messageBox(const std::string& caption, const std::string& text, MsgIcon icon,
-                                 MsgButtons buttons) = 0;
+                                 MsgButtons buttons,
+                                 std::optional<MsgResult> defaultButton = std::nullopt) = 0;
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<std::string> saveFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> openFileName(const FileDialogRequest& request) = 0;

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "forms/FocusFrames.h"
+#include "forms/WindowHelp.h"
 #include "guardian/qt/TZELCombo.h"
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
@@ -54,7 +56,11 @@ TFormACL::TFormACL(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFo
 
     // The client area is at least 413 x 186 and never cuts a caption with the platform's fonts.
     setFixedSize(sizeHint().expandedTo(QSize(413, 186)));
+    // The owner box takes the focus first, although Local and Remote stand above it in the tab
+    // order (which follows the layout); focus rectangles show from the start.
     ui->cboOwner->setFocus();
+    ShowFocusFrames(this);
+    InstallHelpKey(this, [] { return std::pair{ProgramHelpFile(), kHelpContext}; });
 }
 
 TFormACL::~TFormACL() = default;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <memory>
 
 namespace zel {
 
@@ -44,6 +45,27 @@ std::optional<std::string> finish(const FileDialogRequest& r, QString name) {
     return name.toStdString();
 }
 
+QMessageBox::StandardButton standardButton(MsgResult result) {
+    using B = QMessageBox::StandardButton;
+    switch (result) {
+        case MsgResult::ok:
+            return B::Ok;
+        case MsgResult::cancel:
+            return B::Cancel;
+        case MsgResult::yes:
+            return B::Yes;
+        case MsgResult::no:
+            return B::No;
+        case MsgResult::retry:
+            return B::Retry;
+        case MsgResult::abort:
+            return B::Abort;
+        case MsgResult::ignore:
+            return B::Ignore;
+    }
+    return B::NoButton;
+}
+
 }  // namespace
 
 std::string QtFileFilter(const std::string& windowsFilter) {
@@ -61,7 +83,8 @@ std::string QtFileFilter(const std::string& windowsFilter) {
 }
 
 MsgResult QtUiServices::messageBox(const std::string& caption, const std::string& text,
-                                   MsgIcon icon, MsgButtons buttons) {
+                                   MsgIcon icon, MsgButtons buttons,
+                                   std::optional<MsgResult> defaultButton) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(qt(caption));
     box.setText(qt(text));
@@ -105,6 +128,10 @@ MsgResult QtUiServices::messageBox(const std::string& caption, const std::string
             break;
     }
     box.setStandardButtons(set);
+    if (defaultButton) {
+        const B chosen = standardButton(*defaultButton);
+        if (set.testFlag(chosen)) box.setDefaultButton(chosen);
+    }
     switch (box.exec()) {
         case B::Ok:
             return MsgResult::ok;
@@ -141,18 +168,26 @@ std::optional<std::string> QtUiServices::openFileName(const FileDialogRequest& r
                          initialPath(r), filters.join(QStringLiteral(";;")), &chosen, options(r)));
 }
 
-bool QtUiServices::printDialog(PrintDialogRequest& r) {
-    QPrinter printer;
+std::unique_ptr<QPrintDialog> NewPrintDialog(QPrinter& printer, const PrintDialogRequest& r,
+                                             QWidget* parent) {
     printer.setCopyCount(r.copies);
     printer.setFromTo(r.fromPage, r.toPage);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    if (!r.title.empty()) dialog.setWindowTitle(QString::fromStdString(r.title));
-    dialog.setMinMax(r.minPage, r.maxPage);
+    // The window keeps the platform's own title ("Print"): the request's title names the print
+    // job, which the printer's queue shows.
+    auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
+    dialog->setMinMax(r.minPage, r.maxPage);
     // No choice of pages or selection; printing to a PDF file stays on offer, also when no printer
     // is installed.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
-                      QAbstractPrintDialog::PrintCollateCopies);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                       QAbstractPrintDialog::PrintCollateCopies);
+    return dialog;
+}
+
+bool QtUiServices::printDialog(PrintDialogRequest& r) {
+    QPrinter printer;
+    const std::unique_ptr<QPrintDialog> dialog =
+        NewPrintDialog(printer, r, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted) return false;
     r.copies = printer.copyCount();
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         r.outputFile = printer.outputFileName().toStdString();

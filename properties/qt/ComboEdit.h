@@ -3,7 +3,10 @@
 // a QLineEdit marked with the property "zelComboEdit", which the OK handler's trimming skips.
 //
 // Contract: AddEllipsisButton makes the field a combo edit and returns its button (owned by the
-// field), named objectName() + "Button", with the given tool tip.
+// field), named objectName() + "Button", with the given tool tip. The button takes no focus of
+// its own: while the field has the focus, F4 or Alt+Down presses it, as they drop down an
+// editable combo box. The tool tip names the keys; the button's accessible name is the tool tip
+// (or "Browse"), and its accessible description and the field's name the keys.
 #include <QString>
 
 class QAction;

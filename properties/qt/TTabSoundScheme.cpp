@@ -66,8 +66,10 @@ TTabSoundScheme::TTabSoundScheme(TfrmConfigure& frame, QWidget* parent)
         connect(check, &QCheckBox::clicked, this, [this, check] { EvtSchemeClick(check); });
         connect(browse, &QAction::triggered, this, [this, browse] { cboSchemeClick(browse); });
         connect(tryButton, &QPushButton::clicked, this, [this, tryButton] { cmdTryClick(tryButton); });
-        // Row by row: the file field, then its Try button.
-        if (previous) setTabOrder(previous, row.file);
+        // Row by row as they stand: the check box, the file field, then its Try button. The box
+        // is a tab stop, so that a keyboard user can switch a sound on.
+        if (previous) setTabOrder(previous, row.check);
+        setTabOrder(row.check, row.file);
         setTabOrder(row.file, row.tryButton);
         previous = row.tryButton;
         showRowState(row);

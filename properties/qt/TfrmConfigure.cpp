@@ -7,10 +7,11 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,7 +22,9 @@
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "store/MakerRootKey.h"
+#include "forms/FocusFrames.h"
 #include "forms/StandardErrorReport.h"
+#include "forms/WindowHelp.h"
 #include "properties/ProductTabs.h"
 #include "properties/qt/ModalRunner.h"
 #include "properties/qt/TConfigTab.h"
@@ -106,14 +109,25 @@ void TfrmConfigure::FormCreate() {
     for (const TTabSheetInfo& sheet : TabSheets()) {
         const auto i = static_cast<size_t>(sheet.tab);
         helpContexts_[i] = sheet.helpContext;
-        pageIndex_[i] = -1;
         TConfigTabFactory create = ConfigTabFactory(sheet.tab);
         if (!create) continue;
         TConfigTab* page = create(*this, pgcConfig);
         page->setObjectName(QString::fromUtf8(sheet.name.data(), qsizetype(sheet.name.size())));
         tabs_[i] = page;
-        pageIndex_[i] = pgcConfig->addTab(
-            page, QString::fromUtf8(sheet.caption.data(), qsizetype(sheet.caption.size())));
+        pgcConfig->addTab(page, captionOf(sheet));
+    }
+    // Tab runs as the dialog reads: the tab bar, the page, then the buttons from left to right.
+    setTabOrder(previousInFocusChain(), cmdReload);
+    setTabOrder(cmdReload, cmdOk);
+    setTabOrder(cmdOk, cmdCancel);
+    // Ctrl+PageDown and Ctrl+PageUp turn the pages as Ctrl+Tab and Ctrl+Shift+Tab do.
+    for (const auto& [key, step] :
+         {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+        auto* turn = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        connect(turn, &QShortcut::activated, this, [this, step = step] {
+            if (const int n = pgcConfig->count(); n > 1)
+                pgcConfig->setCurrentIndex((pgcConfig->currentIndex() + step + n) % n);
+        });
     }
     connect(pgcConfig, &QTabWidget::currentChanged, this, &TfrmConfigure::pgcConfigChange);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmConfigure::cmdOkClick);
@@ -129,11 +143,24 @@ void TfrmConfigure::FormCreate() {
     dlgOpen.fileMustExist = true;
 
     // Fixed size: 540 x 354, or the laid-out size where the platform's fonts need more, so that no
-    // caption is cut. It is taken while every page still counts (a hidden tab's page does not).
+    // caption is cut. It is taken while every page still counts.
     const QSize hint = sizeHint();
     setFixedSize(std::max(kClientWidth, hint.width()), std::max(kClientHeight, hint.height()));
-    for (int index : pageIndex_)
-        if (index >= 0) pgcConfig->setTabVisible(index, false);
+    // Hidden sheets leave the page control (their widgets stay, hidden, and keep loading and
+    // storing): a page control only skips a hidden tab for the mouse, while Ctrl+Tab,
+    // Ctrl+PageDown and the focus chain would still reach its page.
+    while (pgcConfig->count() > 0) pgcConfig->removeTab(0);
+
+    // Focus frames show from the start, not only after the first Tab: the dialog opens with the
+    // focus in a field, and a keyboard user must see which one.
+    ShowFocusFrames(this);
+    InstallHelpKey(this, [this] {
+        return std::pair{helpFile_, pgcHelpContext_ != 0 ? pgcHelpContext_ : helpContext_};
+    });
+}
+
+QString TfrmConfigure::captionOf(const TTabSheetInfo& sheet) {
+    return QString::fromUtf8(sheet.caption.data(), qsizetype(sheet.caption.size()));
 }
 
 TConfigTab* TfrmConfigure::tab(TSessionTab which) const {
@@ -141,8 +168,12 @@ TConfigTab* TfrmConfigure::tab(TSessionTab which) const {
 }
 
 bool TfrmConfigure::isTabVisible(TSessionTab which) const {
-    const int index = pageIndex_[static_cast<size_t>(which)];
-    return index >= 0 && pgcConfig->isTabVisible(index);
+    return pageIndexOf(which) >= 0;
+}
+
+int TfrmConfigure::pageIndexOf(TSessionTab which) const {
+    const TConfigTab* page = tab(which);
+    return page ? pgcConfig->indexOf(page) : -1;
 }
 
 TSessionTabs TfrmConfigure::visibleTabs() const {
@@ -153,7 +184,7 @@ TSessionTabs TfrmConfigure::visibleTabs() const {
 }
 
 void TfrmConfigure::showTab(TSessionTab which) {
-    if (isTabVisible(which)) pgcConfig->setCurrentIndex(pageIndex_[static_cast<size_t>(which)]);
+    if (const int index = pageIndexOf(which); index >= 0) pgcConfig->setCurrentIndex(index);
 }
 
 int TfrmConfigure::sheetHelpContext(TSessionTab which) const {
@@ -212,14 +243,40 @@ void TfrmConfigure::customizeForProduct(const std::string& productId) {
 
     const TProductTabs* row = FindProductTabs(productId);
     const TProductTabs& r = row ? *row : kNoProduct;
-    for (const TTabSheetInfo& sheet : TabSheets()) {
-        const int index = pageIndex_[static_cast<size_t>(sheet.tab)];
-        if (index >= 0) pgcConfig->setTabVisible(index, r.tabs.has(sheet.tab));
+    {
+        // The page control holds exactly the product's sheets, in the table's order.
+        const QSignalBlocker quiet(pgcConfig);
+        while (pgcConfig->count() > 0) pgcConfig->removeTab(0);
+        for (const TTabSheetInfo& sheet : TabSheets())
+            if (TConfigTab* page = tab(sheet.tab); page && r.tabs.has(sheet.tab))
+                pgcConfig->addTab(page, captionOf(sheet));
     }
     for (TConfigTab* t : tabs_)
         if (t) t->customizeForProduct(r);
     showTab(TSessionTab::General);
     pgcConfigChange(pgcConfig->currentIndex());
+    focusFirstField();
+}
+
+void TfrmConfigure::focusFirstField() {
+    // The first control of the first page, in its focus chain, that takes typed input; the page's
+    // first control of any kind when none does (a check box is not the place to start typing).
+    QWidget* page = pgcConfig->widget(0);
+    if (!page) return;
+    QWidget* first = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w != page && page->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(this))
+            continue;
+        if (!first) first = w;
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+            (combo && combo->isEditable())) {
+            first = w;
+            break;
+        }
+    }
+    if (first) first->setFocus(Qt::TabFocusReason);
 }
 
 void TfrmConfigure::readSession(const std::string& sessionName) {
@@ -235,6 +292,7 @@ void TfrmConfigure::readSession(const std::string& sessionName) {
     }
     for (TConfigTab* t : tabs_)
         if (t) t->loadFrom(record_);
+    shownAtRead_ = recordFromControls();
 }
 
 TSessionRecord TfrmConfigure::recordFromControls() const {
@@ -307,8 +365,9 @@ void TfrmConfigure::cmdOkClick() {
     if (failed) return;
 
     try {
-        if (!confirmOutsideChanges()) return;
-        const TWriteResult result = writeSession(locator_.sessionName());
+        const std::optional<TWriteResult> written = writeConfirmed();
+        if (!written) return;
+        const TWriteResult& result = *written;
         switch (result.status) {
             case TWriteResult::Status::written:
                 break;
@@ -332,28 +391,51 @@ void TfrmConfigure::cmdOkClick() {
     accept();
 }
 
-bool TfrmConfigure::confirmOutsideChanges() {
+std::optional<TWriteResult> TfrmConfigure::writeConfirmed() {
+    // The question is asked with no lock held (another program may write meanwhile); the write
+    // transaction then compares the stored session with the state the user agreed to replace,
+    // under the write lock, so that nothing committed after the comparison can be overwritten
+    // unasked. A change that landed after the question asks again.
+    const std::shared_ptr<reg::Hive> hive = reg::Hive::current();
+    const std::string keyPath = reg::joinPath(sessionsPath_, locator_.sessionName());
+    SessionStamp agreed = stampAtRead_;
+    for (;;) {
+        if (!confirmOutsideChanges(agreed)) return std::nullopt;
+        reg::Hive::Transaction transaction(*hive);
+        if (takeSessionStamp(hive, keyPath) != agreed) continue;
+        if (!agreed) openSessionKeys();  // deleted meanwhile: created again with its defaults
+        const TWriteResult result = writeSession(locator_.sessionName());
+        if (result.status == TWriteResult::Status::passwordRefused) return result;
+        transaction.commit();
+        hive->flush();
+        stampAtRead_ = takeSessionStamp(hive, keyPath);
+        return result;
+    }
+}
+
+bool TfrmConfigure::confirmOutsideChanges(SessionStamp& agreed) {
     const std::shared_ptr<reg::Hive> hive = reg::Hive::current();
     const std::string keyPath = reg::joinPath(sessionsPath_, locator_.sessionName());
     const SessionStamp stored = takeSessionStamp(hive, keyPath);
-    if (stored == stampAtRead_) return true;
-    if (!stored) {
-        if (uiServices().messageBox("Confirm",
-                                    "This session was deleted by another program since you "
-                                    "opened it. Create it again with these settings?",
-                                    MsgIcon::question, MsgButtons::yesNo) != MsgResult::yes)
-            return false;
-        openSessionKeys();
-    } else if (uiServices().messageBox("Confirm",
-                                       "This session was changed by another program since you "
-                                       "opened it. Overwrite those changes?",
-                                       MsgIcon::question, MsgButtons::yesNo) != MsgResult::yes) {
+    if (stored == agreed) return true;
+    // No is the default: Enter must not replace another program's settings.
+    const std::string question =
+        stored ? "This session was changed by another program since you opened it. Overwrite "
+                 "those changes?"
+               : "This session was deleted by another program since you opened it. Create it "
+                 "again with these settings?";
+    if (uiServices().messageBox("Confirm", question, MsgIcon::question, MsgButtons::yesNo,
+                                MsgResult::no) != MsgResult::yes)
         return false;
-    }
     // Agreed: what is stored now is what this dialog replaces, so a refused password and a
     // second OK do not ask again.
-    stampAtRead_ = takeSessionStamp(hive, keyPath);
+    agreed = stored;
+    stampAtRead_ = stored;
     return true;
+}
+
+bool TfrmConfigure::editedSinceRead() const {
+    return recordFromControls() != shownAtRead_;
 }
 
 void TfrmConfigure::cmdReloadClick() {
@@ -366,6 +448,13 @@ void TfrmConfigure::cmdReloadClick() {
                                     MsgIcon::information, MsgButtons::ok);
             return;
         }
+        if (editedSinceRead() &&
+            uiServices().messageBox("Reload",
+                                    "Read the stored settings of this session again? The "
+                                    "changes made here will be lost.",
+                                    MsgIcon::question, MsgButtons::yesNo,
+                                    MsgResult::no) != MsgResult::yes)
+            return;
         readSession(session);
     } catch (const std::exception& error) {
         ShowStandardErrorReport(error);
@@ -378,17 +467,15 @@ void TfrmConfigure::cmdCancelClick() {
 
 void TfrmConfigure::pgcConfigChange(int index) {
     pgcHelpContext_ = 0;
-    for (const TTabSheetInfo& sheet : TabSheets())
-        if (pageIndex_[static_cast<size_t>(sheet.tab)] == index && index >= 0)
-            pgcHelpContext_ = helpContexts_[static_cast<size_t>(sheet.tab)];
+    if (auto* page = qobject_cast<TConfigTab*>(pgcConfig->widget(index)))
+        pgcHelpContext_ = helpContexts_[static_cast<size_t>(page->tab())];
 }
 
 void TfrmConfigure::ZelCtxFormShow() {
-    const QString dir = QString::fromStdString(ProgramDirectory());
-    if (dir.isEmpty() || QFileInfo::exists(dir + QStringLiteral("Vistra.hlp")) ||
-        !QFileInfo::exists(dir + QStringLiteral("Bastione.hlp")))
-        return;
-    helpFile_ = QStringLiteral("Bastione.hlp");
+    // F1 opens the program's help file; only Bastione's file has a topic of its own for the
+    // dialog.
+    helpFile_ = ProgramHelpFile();
+    if (helpFile_ != QStringLiteral("Bastione.hlp")) return;
     helpContext_ = 118;
     helpContexts_.fill(118);
     pgcConfigChange(pgcConfig->currentIndex());

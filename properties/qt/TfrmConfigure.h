@@ -4,14 +4,19 @@
 // Contract
 // - Creation (FormCreate) builds every tab that exists (TConfigTabs.h) in the page control's
 //   order, hides them all, creates the dialog's own settings object on the current hive and
-//   replaces the hint handler (status tips of the dialog go nowhere while it exists).
+//   replaces the hint handler (status tips of the dialog go nowhere while it exists). A hidden
+//   tab is not in the page control at all (its page stays built, hidden, and loads and stores),
+//   so that no key (Ctrl+Tab, Ctrl+PageDown, Tab, a mnemonic) reaches it.
 // - openSession(locator): false, with nothing shown or opened, when the locator lacks product,
 //   version or session. Otherwise: the session upgrade, the application and version fields, the
 //   caption "<session> Properties", both settings objects on the version's "Sessions" key (created
 //   when missing), a missing session key created with its defaults, the product's tabs shown, the
 //   record read into the tabs; true. The program-wide settings object (ProgramSettings()) must
 //   exist. A registry error (a value of the wrong type) raises and leaves the dialog unshown; a
-//   session key created before it stays.
+//   session key created before it stays. The focus starts in the first page's first field that
+//   takes typed input (General: the logon name), with focus frames shown from the start.
+// - F1 opens the program's help file (forms/WindowHelp.h) at the active sheet's help context, the
+//   dialog's (513) for a sheet without one; Bastione's help file has 118 for all of them.
 // - OK: the checks of the visible tabs in their fixed order (page shown, field focused, message,
 //   dialog kept open), then one write of the record (TSessionRecord.h). The dialog closes with
 //   Accepted after a write, and after a refused change of the machine's mail client (reported);
@@ -20,8 +25,10 @@
 // - Outside changes: when the checks pass and the stored session (every value below its key) is no
 //   longer what the dialog read, OK asks before it writes: "changed by another program ...
 //   Overwrite those changes?" or, for a session deleted meanwhile, whether to create it again.
-//   No keeps the dialog open with nothing written. Reload (cmdReload) reads the stored values
-//   again into every tab, dropping the edits made in the dialog.
+//   No (the default button) keeps the dialog open with nothing written. The comparison is made
+//   again inside the write transaction, under the write lock: a change committed after the
+//   question asks again, so nothing is overwritten unasked. Reload (cmdReload) reads the stored
+//   values again into every tab, after asking (default No) when the controls hold edits.
 // - The mail system (the provider box, whether MAPI is installed) is the program's kept answer
 //   (TMailClientCheck::program().clientsNow()): opening asks the mail backend nothing once the
 //   program's check has answered, and waits for that check when it has not. A default client
@@ -48,6 +55,7 @@ namespace zel {
 
 class TConfigTab;
 class TIni;
+struct TTabSheetInfo;
 class TPrintDialog;
 class TfrmZelProgress;
 
@@ -77,7 +85,8 @@ class TfrmConfigure : public TZelCtxForm {
 
     // The tab of a sheet, or nullptr when that tab is not built.
     TConfigTab* tab(TSessionTab which) const;
-    // Whether a sheet shows (as tab and page) for the opened product.
+    // Whether a sheet shows (as tab and page) for the opened product. The page control holds only
+    // the product's sheets; the others stay built, hidden, outside it.
     bool isTabVisible(TSessionTab which) const;
     // The tabs shown for the opened product.
     TSessionTabs visibleTabs() const;
@@ -123,10 +132,17 @@ class TfrmConfigure : public TZelCtxForm {
     // The Memory Pool tab's figures as the dialog shows them (empty when the product has none).
     TMemoryFigures memoryFigures() const;
     void openSessionKeys();
-    bool confirmOutsideChanges();
+    // The page control's index of a sheet, -1 when the product does not show it.
+    int pageIndexOf(TSessionTab which) const;
+    static QString captionOf(const TTabSheetInfo& sheet);
+    void focusFirstField();
+    bool confirmOutsideChanges(SessionStamp& agreed);
+    std::optional<TWriteResult> writeConfirmed();
+    bool editedSinceRead() const;
 
     std::string sessionsPath_;
     SessionStamp stampAtRead_;  // the stored session as the tabs were last read or written
+    TSessionRecord shownAtRead_;  // what the controls held right after that
 
     TSessionLocator locator_;
     std::string productId_;
@@ -135,7 +151,6 @@ class TfrmConfigure : public TZelCtxForm {
     bool mapiInstalled_ = false;
     TSessionRecord record_;
     std::array<TConfigTab*, kSessionTabCount> tabs_{};
-    std::array<int, kSessionTabCount> pageIndex_{};
     std::array<int, kSessionTabCount> helpContexts_{};
     QString helpFile_;
     int helpContext_ = 513;

@@ -3,11 +3,11 @@
 #include "properties/qt/TfrmZelPwdMaskDef.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/AppPaths.h"
+#include "forms/FocusFrames.h"
+#include "forms/WindowHelp.h"
 #include "platform/UiServices.h"
 #include "platform/qt/ImageLibrary.h"
 #include "properties/qt/ModalRunner.h"
@@ -74,12 +74,11 @@ void TfrmZelPwdMaskDef::ZelCtxFormCreate() {
         picture = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
     ui->img->setPixmap(picture);
 
-    const QString dir = QString::fromStdString(ProgramDirectory());
-    if (!dir.isEmpty() && !QFileInfo::exists(dir + QStringLiteral("Vistra.hlp")) &&
-        QFileInfo::exists(dir + QStringLiteral("Bastione.hlp"))) {
-        helpFile_ = QStringLiteral("Bastione.hlp");
-        helpContext_ = 289;
-    }
+    // F1 opens the program's help file; Bastione's file has a topic of its own for the dialog.
+    helpFile_ = ProgramHelpFile();
+    if (helpFile_ == QStringLiteral("Bastione.hlp")) helpContext_ = 289;
+    InstallHelpKey(this, [this] { return std::pair{helpFile_, helpContext_}; });
+    ShowFocusFrames(this);
 }
 
 QComboBox* TfrmZelPwdMaskDef::list(int position) const {

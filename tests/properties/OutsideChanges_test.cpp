@@ -13,6 +13,8 @@ using zeltest::ConfigureTest;
 
 const char* const kChanged =
     "This session was changed by another program since you opened it. Overwrite those changes?";
+const char* const kReloadQuestion =
+    "Read the stored settings of this session again? The changes made here will be lost.";
 const char* const kDeleted =
     "This session was deleted by another program since you opened it. Create it again with these "
     "settings?";
@@ -33,6 +35,7 @@ class OutsideChanges : public ConfigureTest {
         EXPECT_EQ(ui.messages[0].text, text);
         EXPECT_EQ(ui.messages[0].icon, MsgIcon::question);
         EXPECT_EQ(ui.messages[0].buttons, MsgButtons::yesNo);
+        EXPECT_EQ(ui.messages[0].defaultButton, MsgResult::no) << "Enter must not overwrite";
         ui.messages.clear();
     }
     std::shared_ptr<Hive> other_;
@@ -104,8 +107,11 @@ TEST_F(OutsideChanges, ReloadReadsTheStoredValuesAgainAndOkThenWritesWithoutAski
     expectQuestion(kChanged);
     ASSERT_TRUE(dialog->isVisible());
 
+    ui.answerMessages({MsgResult::yes});  // drop the edit
     QTest::mouseClick(dialog->cmdReload, Qt::LeftButton);
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kReloadQuestion);
+    ui.messages.clear();
     EXPECT_EQ(edit("txtComments")->text(), "set by another program");
     EXPECT_EQ(edit("txtServerProc")->text(), "$THEIRS");
     setText("txtGateAddress", "10.9.9.9");
@@ -114,6 +120,61 @@ TEST_F(OutsideChanges, ReloadReadsTheStoredValuesAgainAndOkThenWritesWithoutAski
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(text("Host_IP_Addr"), "10.9.9.9");
     EXPECT_EQ(text("Comment_Remarks"), "set by another program");
+}
+
+TEST_F(OutsideChanges, AChangeLandingWhileTheQuestionIsOpenIsAskedAboutAgain) {
+    addSession();
+    open();
+    setText("txtComments", "mine");
+    changeOutside();
+    // Another program commits while the user reads the question.
+    bool landed = false;
+    ui.whileShown = [&](const zeltest::RecordedMessage&) {
+        if (std::exchange(landed, true)) return;
+        RegKey::create(other(), sessionPath("QMV", "3.1.0", "Prod")).setString("Server", "$LATER");
+    };
+    ui.answerMessages({MsgResult::yes, MsgResult::no});
+    clickOk();
+    ASSERT_EQ(ui.messages.size(), 2u) << "the later change is asked about too";
+    EXPECT_EQ(ui.messages[1].text, kChanged);
+    ui.messages.clear();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(text("Server"), "$LATER");
+    EXPECT_EQ(text("Comment_Remarks"), "set by another program");
+
+    // Asked again on the next OK, Yes: written.
+    ui.answerMessages({MsgResult::yes});
+    clickOk();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    ui.messages.clear();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(text("Comment_Remarks"), "mine");
+    EXPECT_EQ(text("Server"), "$ZGW1");
+}
+
+TEST_F(OutsideChanges, ReloadAsksBeforeDroppingEditsAndOnlyWhenThereAreSome) {
+    addSession();
+    open();
+    changeOutside();
+    QTest::mouseClick(dialog->cmdReload, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.empty()) << "nothing edited: nothing to lose";
+    EXPECT_EQ(edit("txtComments")->text(), "set by another program");
+
+    RegKey::create(other(), sessionPath("QMV", "3.1.0", "Prod")).setString("Server", "$THEIRS");
+    setText("txtComments", "mine");
+    for (MsgResult answer : {MsgResult::no, MsgResult::yes}) {
+        ui.answerMessages({answer});
+        QTest::mouseClick(dialog->cmdReload, Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, kReloadQuestion);
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::question);
+        EXPECT_EQ(ui.messages[0].buttons, MsgButtons::yesNo);
+        EXPECT_EQ(ui.messages[0].defaultButton, MsgResult::no);
+        ui.messages.clear();
+        const bool dropped = answer == MsgResult::yes;
+        EXPECT_EQ(edit("txtComments")->text(), dropped ? "set by another program" : "mine");
+        EXPECT_EQ(edit("txtServerProc")->text(), dropped ? "$THEIRS" : "$ZGW1");
+    }
 }
 
 TEST_F(OutsideChanges, ReloadOfADeletedSessionSaysSoAndKeepsTheControls) {

@@ -2,10 +2,12 @@
 // files for a person to look at. Runs only when ZEL_SCREENSHOT_DIR names a folder.
 #include <QAbstractItemView>
 #include <QDir>
+#include <QScreen>
 
 #include "ConfigureFixture.h"
 #include "explorer/TStripListView.h"
 #include "platform/qt/ImageLibrary.h"
+#include "properties/ProductTabs.h"
 #include "properties/qt/TfrmZelPwdMaskDef.h"
 #include "transfer/RegFileImport.h"
 
@@ -58,4 +60,33 @@ TEST_F(ConfigureTest, Screenshots) {
     mask.show();
     QCoreApplication::processEvents();
     mask.grab().save(out + "/password_mask.png");
+}
+
+// The dialog of every product as it opens (the focus in the logon name) and after each Ctrl+Tab,
+// on the active window, so that the focus frame shows.
+TEST_F(ConfigureTest, ScreenshotsOfTheKeyboardWalk) {
+    const QString out = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set ZEL_SCREENSHOT_DIR to render screenshots";
+    QDir().mkpath(out);
+    zel::ImageLibrary::instance().load(QStringLiteral(ZEL_BINARY_DIR "/zelimg.dll"));
+    for (const zel::TProductTabs& row : zel::ProductTabTable()) {
+        const std::string product(row.productId);
+        addSession(product, "1.0.0", "Walk");
+        open(product.c_str(), "1.0.0", "Walk");
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        const QString name = out + "/walk_" + QString::fromStdString(product);
+        QCoreApplication::processEvents();
+        dialog->grab().save(name + "_0_open.png");
+        // The screen as well: the window's frame and anything drawn outside its client area.
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(name + "_0_open_screen.png");
+        for (int i = 1; i <= dialog->pgcConfig->count(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            dialog->grab().save(name + "_" + QString::number(i) + "_ctrltab_" +
+                                dialog->pgcConfig->currentWidget()->objectName() + ".png");
+        }
+        dialog.reset();
+    }
 }

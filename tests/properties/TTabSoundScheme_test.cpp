@@ -109,20 +109,28 @@ TEST_F(SoundSchemeTab, ANewSessionShowsTheDefaultFilesWithEveryRowOff) {
         auto* tryButton = field<QPushButton>(std::string(e.tryButton).c_str());
         EXPECT_EQ(check->text().toStdString(), e.caption);
         EXPECT_FALSE(check->isChecked());
-        EXPECT_EQ(check->focusPolicy(), Qt::ClickFocus);
+        // A tab stop, so that a keyboard user can switch the sound on.
+        EXPECT_EQ(check->focusPolicy(), Qt::StrongFocus);
         EXPECT_EQ(file->text().toStdString(), zel::DefaultSoundFile(e, zel::ProgramDirectory()));
         EXPECT_FALSE(file->isEnabled());
         EXPECT_FALSE(tryButton->isEnabled());
         EXPECT_EQ(tryButton->text(), "Try");
     }
-    // Tab order: row by row, the file field and then its Try button.
+    // Tab order: row by row, the check box, the file field and then its Try button.
     for (auto& e : events) {
         auto* file = edit(std::string(e.fileField).c_str());
+        EXPECT_EQ(field<QWidget>(std::string(e.checkBox).c_str())->nextInFocusChain(), file);
         EXPECT_EQ(file->nextInFocusChain(), field<QWidget>(std::string(e.tryButton).c_str()));
     }
-    EXPECT_EQ(field<QWidget>("cmdConInfo")->nextInFocusChain(), field<QWidget>("cboConWarning"));
-    EXPECT_EQ(field<QWidget>("cmdEvtEmail")->nextInFocusChain(), field<QWidget>("cboEmsInfo"));
-    EXPECT_EQ(field<QWidget>("cmdExecute")->nextInFocusChain(), field<QWidget>("cboLogTo"));
+    // Between rows only the next row's picture (no tab stop) may stand.
+    auto nextStop = [](QWidget* w) {
+        do w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    EXPECT_EQ(nextStop(field<QWidget>("cmdConInfo")), field<QWidget>("chkConWarning"));
+    EXPECT_EQ(nextStop(field<QWidget>("cmdEvtEmail")), field<QWidget>("chkEmsInfo"));
+    EXPECT_EQ(nextStop(field<QWidget>("cmdExecute")), field<QWidget>("chkLogTo"));
 }
 
 TEST_F(SoundSchemeTab, LogToUncheckedAndCheckedAndOkStoresEveryRow) {

@@ -7,6 +7,8 @@
 #include <QSpinBox>
 
 #include "ConfigureFixture.h"
+#include "properties/ProductTabs.h"
+#include "properties/qt/TConfigTab.h"
 
 using namespace zeltest;
 using zel::MsgIcon;
@@ -19,13 +21,17 @@ TEST_F(ConfigureTest, CreationBuildsTheSheetsInOrderAllHiddenOnAFixedSizeDialog)
     EXPECT_FALSE(d.isResizable());
     EXPECT_GE(d.width(), 540);
     EXPECT_GE(d.height(), 354);
+    // Every sheet is built, and none is in the page control before a product chooses.
+    EXPECT_EQ(d.pgcConfig->count(), 0);
     QStringList sheets, captions;
-    for (int i = 0; i < d.pgcConfig->count(); ++i) {
-        sheets << d.pgcConfig->widget(i)->objectName();
-        captions << d.pgcConfig->tabText(i);
-        EXPECT_FALSE(d.pgcConfig->isTabVisible(i));
+    for (const zel::TTabSheetInfo& sheet : zel::TabSheets()) {
+        zel::TConfigTab* page = d.tab(sheet.tab);
+        ASSERT_TRUE(page) << sheet.name;
+        EXPECT_FALSE(d.isTabVisible(sheet.tab));
+        sheets << page->objectName();
+        captions << QString::fromUtf8(sheet.caption.data(), qsizetype(sheet.caption.size()));
     }
-    // The sheets built so far, in the page control's order.
+    // The sheets in the page control's order.
     EXPECT_EQ(sheets, (QStringList{"tbsGeneral", "tbsTcpIp", "tbsEmail", "tbsQmvMemory",
                                    "tbsSpooler", "tbsSchemes", "tbsBastioneOpt",
                                    "tbsBastioneBroadcast", "tbsBastioneAcl"}));

@@ -38,8 +38,12 @@ ScriptedUiServices::~ScriptedUiServices() {
 }
 
 zel::MsgResult ScriptedUiServices::messageBox(const std::string& caption, const std::string& text,
-                                              zel::MsgIcon icon, zel::MsgButtons buttons) {
-    messages.push_back({caption, text, icon, buttons});
+                                              zel::MsgIcon icon, zel::MsgButtons buttons,
+                                              std::optional<zel::MsgResult> defaultButton) {
+    messages.push_back({caption, text, icon, buttons, defaultButton});
+    if (defaultButton && !zel::isAnswerOf(*defaultButton, buttons))
+        ADD_FAILURE() << "the default button is not one of the " << buttonsName(buttons)
+                      << " buttons of \"" << caption << "\"";
     if (whileShown) {
         const RecordedMessage shown = messages.back();  // the hook may add messages
         whileShown(shown);

@@ -23,6 +23,7 @@ struct RecordedMessage {
     std::string text;
     zel::MsgIcon icon;
     zel::MsgButtons buttons;
+    std::optional<zel::MsgResult> defaultButton;  // the button Enter presses; none: the first
 };
 
 class ScriptedUiServices final : public zel::IUiServices {
@@ -46,7 +47,8 @@ class ScriptedUiServices final : public zel::IUiServices {
     }
 
     zel::MsgResult messageBox(const std::string& caption, const std::string& text,
-                              zel::MsgIcon icon, zel::MsgButtons buttons) override;
+                              zel::MsgIcon icon, zel::MsgButtons buttons,
+                              std::optional<zel::MsgResult> defaultButton = std::nullopt) override;
     std::optional<std::string> saveFileName(const zel::FileDialogRequest& request) override;
     std::optional<std::string> openFileName(const zel::FileDialogRequest& request) override;
     bool printDialog(zel::PrintDialogRequest& request) override;
