@@ -31,14 +31,13 @@ void TZelNodeApp::setupColumns(TZelListView* list) {
     list->addColumn(QStringLiteral("Application"), -1);
 }
 
-void TZelNodeApp::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
+std::optional<QStringList> TZelNodeApp::childCaptions() const {
     std::string product = treeNode ? treeNode->text(0).toStdString() : caption.toStdString();
     std::vector<std::string> names = listVersions(reg::Hive::current(), product);
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        auto child = cls->create(explorer, treeView, listView);
-        child->caption = QStringLiteral("Version ") + QString::fromStdString(*it);
-        out.add(std::move(child));
-    }
+    QStringList out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        out << QStringLiteral("Version ") + QString::fromStdString(*it);
+    return out;
 }
 
 }  // namespace zel

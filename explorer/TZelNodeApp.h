@@ -11,7 +11,7 @@ class TZelNodeApp : public TZelShellNode {
     static const TZelNodeClass& Class();
     const TZelNodeClass& nodeClass() const override { return Class(); }
     static void setupColumns(TZelListView* list);
-    void enumChildren(const TZelNodeClass* childClass, TZelObjectCollection& children) override;
+    std::optional<QStringList> childCaptions() const override;
 };
 
 }  // namespace zel

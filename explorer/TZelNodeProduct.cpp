@@ -30,16 +30,14 @@ void TZelNodeProduct::setupColumns(TZelListView* list) {
     list->addColumn(QStringLiteral("Application"), -1);
 }
 
-void TZelNodeProduct::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
+std::optional<QStringList> TZelNodeProduct::childCaptions() const {
     std::string internal = OwnVersionInfo().internalName();
     // The known client products other than the utility's own, as `zelsession list` lists them.
     std::vector<std::string> names = listProducts(
         reg::Hive::current(), internal.size() > 3 ? internal.substr(3) : std::string());
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        auto child = cls->create(explorer, treeView, listView);
-        child->caption = QString::fromStdString(*it);
-        out.add(std::move(child));
-    }
+    QStringList out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out << QString::fromStdString(*it);
+    return out;
 }
 
 }  // namespace zel

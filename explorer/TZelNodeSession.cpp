@@ -251,7 +251,13 @@ void TZelNodeSession::buildListMenu(QObject* sender, QMenu* menu) {
     TZelListItem* item = list->selected();
 
     QAction* mail = new QAction(QStringLiteral("&Email To..."), menu);
-    if (e) QObject::connect(mail, &QAction::triggered, e, &TfrmZelExplorer::mailSession);
+    if (e) {
+        // As in the File menu and on the toolbar: off without a mail client, saying why.
+        QObject::connect(mail, &QAction::triggered, e, &TfrmZelExplorer::mailSession);
+        mail->setEnabled(e->mailCommandsOn());
+        mail->setToolTip(e->mailCommandHint());
+        mail->setStatusTip(e->mailCommandHint());
+    }
     QAction* first = menu->actions().value(0);
     menu->insertAction(first, mail);
     menu->insertSeparator(first);

@@ -6,14 +6,12 @@
 #include <QAbstractItemView>
 #include <QTreeWidgetItem>
 #include <algorithm>
-#include <filesystem>
 
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeSession.h"
 #include "explorer/TZelSessionSummary.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
-#include "platform/ini/IniFile.h"
 #include "platform/qt/Utf8Text.h"
 #include "platform/registry/Registry.h"
 #include "store/RegistryRoutines.h"
@@ -196,17 +194,9 @@ void TZelNodeVer::selectNode(QObject*, QTreeWidgetItem* node) {
 
 void TZelNodeVer::saveColumnWidths(TfrmZelExplorer* e, TZelListView* list) {
     if (!e || !list) return;
-    try {
-        std::string file = e->ctxFile();
-        if (file.empty()) return;
-        std::error_code ec;
-        std::filesystem::create_directory(e->ctxFolder(), ec);
-        IniFile ini(file);
-        for (int c = 0; c < 5 && c < list->columnCount(); ++c)
-            ini.writeInteger(e->ctxSection(), TZelNodeSession::kWidthKeys[c], list->columnWidth(c));
-        ini.save();
-    } catch (...) {
-    }
+    std::vector<int> widths;
+    for (int c = 0; c < 5 && c < list->columnCount(); ++c) widths.push_back(list->columnWidth(c));
+    e->saveColumnWidths(widths);
 }
 
 void TZelNodeVer::nodeLeaving(QObject*, QTreeWidgetItem* oldNode, bool&, QTreeWidgetItem* newNode) {

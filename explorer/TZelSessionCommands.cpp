@@ -92,10 +92,18 @@ std::string TZelNodeSession::freeNewSessionName(const std::string& sessionsKey) 
 void TZelNodeSession::newSession(TfrmZelExplorer* e) {
     auto scope = TZelNodeVer::sessionScope(e);
     if (!scope) return;
-    const std::string name = freeNewSessionName(scope->sessionsKey);
-    TRegIniFile sessions(reg::Hive::current(), scope->sessionsKey);
-    InitSessionDefaults(sessions, name);
-    reg::Hive::current()->flush();
+    auto hive = reg::Hive::current();
+    std::string name;
+    {
+        // The free name is looked for under the write lock: no other program can take it
+        // between the look and the write.
+        reg::Hive::Transaction tx(*hive);
+        name = freeNewSessionName(scope->sessionsKey);
+        TRegIniFile sessions(hive, scope->sessionsKey);
+        InitSessionDefaults(sessions, name);
+        tx.commit();
+    }
+    hive->flush();
 
     refreshExplorer(e);
     TZelListView* list = e->lvMain;
@@ -130,9 +138,11 @@ void TZelNodeSession::pasteSession(TfrmZelExplorer* e) {
         }
     }
     auto hive = reg::Hive::current();
-    const std::string name = freeNewSessionName(scope->sessionsKey);
+    std::string name;
     {
+        // As in newSession: the name is chosen under the write lock.
         reg::Hive::Transaction tx(*hive);
+        name = freeNewSessionName(scope->sessionsKey);
         reg::RegKey key = reg::RegKey::create(hive, reg::joinPath(scope->sessionsKey, name));
         if (records) writeSessionRecords(key, *records);
         tx.commit();

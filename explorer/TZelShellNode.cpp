@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "explorer/TZelListView.h"
 #include "explorer/TZelSessionSummary.h"
@@ -27,6 +28,19 @@ TZelObject* TZelObjectCollection::add(std::unique_ptr<TZelShellNode> node) {
     entry->node = std::move(node);
     items_.push_back(std::move(entry));
     return items_.back().get();
+}
+
+TZelObject* TZelObjectCollection::insert(int index, std::unique_ptr<TZelShellNode> node) {
+    auto entry = std::make_unique<TZelObject>();
+    entry->node = std::move(node);
+    index = std::clamp(index, 0, count());
+    return items_.insert(items_.begin() + index, std::move(entry))->get();
+}
+
+std::unique_ptr<TZelShellNode> TZelObjectCollection::take(int index) {
+    std::unique_ptr<TZelShellNode> node = std::move(items_[index]->node);
+    items_.erase(items_.begin() + index);
+    return node;
 }
 
 const TZelNodeClass& TZelShellNode::Class() {
@@ -54,7 +68,19 @@ void TZelShellNode::setupColumns(TZelListView* list) {
 
 void TZelShellNode::buildListMenu(QObject*, QMenu*) {}
 
-void TZelShellNode::enumChildren(const TZelNodeClass*, TZelObjectCollection&) {}
+void TZelShellNode::enumChildren(const TZelNodeClass* cls, TZelObjectCollection& out) {
+    std::optional<QStringList> captions = childCaptions();
+    if (!captions || !cls) return;
+    for (const QString& name : *captions) {
+        auto child = cls->create(explorer, treeView, listView);
+        child->caption = name;
+        out.add(std::move(child));
+    }
+}
+
+std::optional<QStringList> TZelShellNode::childCaptions() const {
+    return std::nullopt;
+}
 
 void TZelShellNode::startDrag() {}
 

@@ -13,6 +13,8 @@
 // Classes are values: every node class has one static TZelNodeClass descriptor that creates
 // instances and sets up the list's columns and context menu for objects of that class.
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,10 @@ class TZelObjectCollection {
     TZelObjectCollection& operator=(const TZelObjectCollection&) = delete;
 
     TZelObject* add(std::unique_ptr<TZelShellNode> node);
+    // Puts a node object at index (0..count()); takes one out (the entry goes, the object is
+    // the caller's).
+    TZelObject* insert(int index, std::unique_ptr<TZelShellNode> node);
+    std::unique_ptr<TZelShellNode> take(int index);
     int count() const { return static_cast<int>(items_.size()); }
     TZelObject* item(int index) const { return items_[index].get(); }
 
@@ -77,7 +83,12 @@ class TZelShellNode {
     static void buildListMenu(QObject* sender, QMenu* menu);
 
     // Overridable operations, in their order.
+    // The base makes one object of childClass per caption of childCaptions().
     virtual void enumChildren(const TZelNodeClass* childClass, TZelObjectCollection& children);
+    // The captions of the children as the registry lists them now, in the order enumChildren
+    // gives them; none for a level whose children are not tree nodes. The explorer compares them
+    // with the tree when another program changed the registry.
+    virtual std::optional<QStringList> childCaptions() const;
     virtual void startDrag();
     virtual void selectNode(QObject* sender, QTreeWidgetItem* node);
     virtual void nodeChanging(QObject* sender, QTreeWidgetItem* newNode, bool& allowChange);

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "app/AppPaths.h"
@@ -140,7 +141,7 @@ void TfrmZelExplorer::fitPaneToRoot() {
 void TfrmZelExplorer::switchSessionCommands(bool on) {
     for (auto& c : cmdConnections_) QObject::disconnect(c);
     sessionCommandsOn_ = on;
-    const bool mapi = on && mailCheck_->answer().value_or(false);
+    const bool mapi = mailCommandsOn();
     int n = 0;
     auto wire = [&](QAction* a, bool enabled, void (TfrmZelExplorer::*slot)()) {
         a->setEnabled(enabled);
@@ -162,12 +163,33 @@ void TfrmZelExplorer::switchSessionCommands(bool on) {
     wire(mnuEditCtrlIns, on, &TfrmZelExplorer::copySession);
     wire(mnuEditPaste, on, &TfrmZelExplorer::pasteSession);
     wire(mnuEditShiftIns, on, &TfrmZelExplorer::pasteSession);
+    applyMailAnswer();
+}
+
+bool TfrmZelExplorer::mailCommandsOn() const {
+    return sessionCommandsOn_ && mailCheck_->answer().value_or(false);
+}
+
+QString TfrmZelExplorer::mailCommandHint() const {
+    const QString hint = QStringLiteral("Send To Mail Recipient");
+    const std::optional<bool> installed = mailCheck_->answer();
+    if (!installed)
+        return hint + QStringLiteral(" (off until the program has found out whether a mail "
+                                     "client is installed)");
+    if (!*installed)
+        return hint + QStringLiteral(" (off: no mail client is installed; set one up, then "
+                                     "choose Refresh)");
+    return hint;
 }
 
 void TfrmZelExplorer::applyMailAnswer() {
-    const bool mapi = sessionCommandsOn_ && mailCheck_->answer().value_or(false);
-    mnuFileEmail->setEnabled(mapi);
-    tbbSendTo->setEnabled(mapi);
+    const bool mapi = mailCommandsOn();
+    const QString hint = mailCommandHint();
+    for (QAction* a : {mnuFileEmail, tbbSendTo}) {
+        a->setEnabled(mapi);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
 }
 
 namespace {
@@ -316,6 +338,8 @@ bool TfrmZelExplorer::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == pnlTvContainer && event->type() == QEvent::Resize) {
         postMessage(WM_FIT_TITLE);
+    } else if (watched == txtFilter && txtFilterDrop(event)) {
+        return true;
     } else if (watched == txtFilter && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         txtFilter->clear();
@@ -560,7 +584,27 @@ void TfrmZelExplorer::applyLayout(const TExplorerLayout& layout) {
 }
 
 void TfrmZelExplorer::ZelCtxFormCtxSave(IniFile& ini) {
-    currentLayout().write(ini, ctxSection());
+    (closingLayout_ ? *closingLayout_ : currentLayout()).write(ini, ctxSection());
+    for (size_t c = 0; c < closingWidths_.size() && c < 5; ++c)
+        ini.writeInteger(ctxSection(), TZelNodeSession::kWidthKeys[c], closingWidths_[c]);
+}
+
+void TfrmZelExplorer::saveColumnWidths(const std::vector<int>& widths) {
+    if (collectingWidths_) {
+        closingWidths_ = widths;
+        return;
+    }
+    try {
+        const std::string file = ctxFile();
+        if (file.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directory(ctxFolder(), ec);
+        IniFile ini(file);
+        for (size_t c = 0; c < widths.size() && c < 5; ++c)
+            ini.writeInteger(ctxSection(), TZelNodeSession::kWidthKeys[c], widths[c]);
+        ini.save();
+    } catch (...) {
+    }
 }
 
 void TfrmZelExplorer::ZelCtxFormCtxLoad(IniFile& ini) {
@@ -577,6 +621,10 @@ void TfrmZelExplorer::closeEvent(QCloseEvent* event) {
     }
     closing_ = true;
     hide();
+    // What the window and the node being left store on closing goes into one write of the
+    // context file, made last, with the layout (and so the location) of the moment of closing.
+    closingLayout_ = std::make_unique<TExplorerLayout>(currentLayout());
+    collectingWidths_ = true;
     QTreeWidgetItem* root = tvMain->topLevelItemCount() ? tvMain->topLevelItem(0) : nullptr;
     if (root && tvMain->currentItem() == root) {
         if (TZelShellNode* obj = TZelTreeView::objectOf(root)) {
@@ -584,12 +632,13 @@ void TfrmZelExplorer::closeEvent(QCloseEvent* event) {
             guarded([&] { obj->nodeLeaving(tvMain, root, allow, root); });
         }
     }
-    SaveContext();
     if (root) {
         // The node being left stores what it stores on leaving.
         if (tvMain->currentItem() != root) tvMain->setCurrentItem(root);
         QCoreApplication::processEvents();
     }
+    collectingWidths_ = false;
+    SaveContext();
     releaseNodes();
     event->accept();
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Startup.h"
 #include "explorer/TZelListView.h"
@@ -48,6 +49,7 @@ namespace zel {
 
 class TMailClientCheck;
 class TOutsideChangeWatch;
+class TPaneFocus;
 class TSessionReader;
 class TZelNodeVer;
 class TZelTreeView;
@@ -72,8 +74,11 @@ class TfrmZelExplorer : public TZelCtxForm {
     // Switches the session commands (menus, buttons) on or off.
     void switchSessionCommands(bool on);
     // Enables or disables the mail commands by the mail check's answer (off without a session
-    // list or before the first answer).
+    // list or before the first answer). Every "Email To" (File menu, toolbar, the list's context
+    // menu) follows the same answer, and its hint (tool tip and status tip) says why it is off.
     void applyMailAnswer();
+    bool mailCommandsOn() const;
+    QString mailCommandHint() const;
     // Whether the window has painted once. A version selected before that whose list is long
     // asks to be filled after the first paint (fillAfterFirstPaint): the window shows first.
     bool hasPainted() const { return painted_; }
@@ -119,6 +124,8 @@ class TfrmZelExplorer : public TZelCtxForm {
     QLineEdit* txtFilter = nullptr;
     QAction* actFind = nullptr;
     QLabel* lblSessionCount = nullptr;
+    // Which of the three panes (tvMain, txtFilter, lvMain) has the keyboard focus, shown.
+    TPaneFocus* paneFocus = nullptr;
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuFile = nullptr;
     QAction* mnuFileEmail = nullptr;
@@ -157,6 +164,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     QAction* pumTree = nullptr;
     // F1 on the window.
     QAction* actHelp = nullptr;
+    // While a registry change of this program waits for another program's lock
+    // (TLockWaitIndicator), the status bar says so.
+    static const QString kLockWaitText;
     // Status tips of menus and buttons, and what F1 could not do.
     QStatusBar* stbMain = nullptr;
     TToolBarOptions* toolBarOptions() const { return options_.get(); }
@@ -168,6 +178,10 @@ class TfrmZelExplorer : public TZelCtxForm {
 
     // The node object of a tree node or of its nearest ancestor with one.
     static TZelShellNode* nodeObjectOf(const QTreeWidgetItem* node);
+
+    // Stores the session list's column widths in the context file; while the window closes they
+    // go into its one write of the context (with the layout as it was when closing began).
+    void saveColumnWidths(const std::vector<int>& widths);
 
     // Posts one of the two window messages (handled after the current event).
     void postMessage(int message);
@@ -234,6 +248,15 @@ class TfrmZelExplorer : public TZelCtxForm {
     void buildStatusBar();
     // The filter box's state and the status bar's count after the shown rows changed.
     void updateSessionCount();
+    void showLockWait(bool waiting);
+    // A drop on the filter box: a session (its registry text) filters by its name; other text is
+    // taken as it is. True when the event was handled here.
+    bool txtFilterDrop(QEvent* event);
+    // The tree after another program's change: products and versions added and removed.
+    void syncTree();
+    // A version shown as the tree's root whose key another program removed: its list empties and
+    // the session commands are off until it is back.
+    void rootVersionGone();
     void takeOutsideChanges();
     void forgetVersionsNotShown();
     void readShownVersion(TZelNodeVer* version);
@@ -271,6 +294,10 @@ class TfrmZelExplorer : public TZelCtxForm {
     int helpContext_ = 518;
     int treeWidth_ = 185;
     bool closing_ = false;
+    // While closing: what the one write of the context file stores.
+    std::unique_ptr<TExplorerLayout> closingLayout_;
+    std::vector<int> closingWidths_;
+    bool collectingWidths_ = false;
     bool released_ = false;
     TMailClientCheck* mailCheck_ = nullptr;
     TOutsideChangeWatch* changeWatch_ = nullptr;
@@ -278,6 +305,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     bool painted_ = false;
     QTreeWidgetItem* pendingFill_ = nullptr;
     bool sessionCommandsOn_ = false;
+    bool rootVersionGone_ = false;
     QMetaObject::Connection cmdConnections_[12];
 };
 

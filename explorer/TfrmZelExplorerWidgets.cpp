@@ -20,11 +20,13 @@
 
 #include "explorer/ExplorerPictures.h"
 #include "explorer/TOutsideChangeWatch.h"
+#include "explorer/TPaneFocus.h"
 #include "explorer/TSessionReader.h"
 #include "explorer/TZelShellNode.h"
 #include "explorer/TZelSplitter.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
+#include "forms/TLockWaitIndicator.h"
 #include "platform/ini/IniFile.h"
 #include "transfer/Mail.h"
 #include "transfer/qt/TMailClientCheck.h"
@@ -77,6 +79,9 @@ void TfrmZelExplorer::FormCreate() {
     connect(mailCheck_, &TMailClientCheck::answered, this, &TfrmZelExplorer::applyMailAnswer);
     mailCheck_->askOnce();
     sessionReader_ = new TSessionReader(this);
+    paneFocus = new TPaneFocus(this, {tvMain, txtFilter, lvMain});
+    if (TLockWaitIndicator* wait = TLockWaitIndicator::instance())
+        connect(wait, &TLockWaitIndicator::waitingChanged, this, &TfrmZelExplorer::showLockWait);
     changeWatch_ = new TOutsideChangeWatch(this);
     changeWatch_->onChanged = [this] { takeOutsideChanges(); };
     dragLoop = [](QWidget* source, QMimeData* data) {
@@ -173,6 +178,7 @@ void TfrmZelExplorer::buildMenus() {
 
     pumListView = new QMenu(this);
     pumListView->setObjectName(QStringLiteral("pumListView"));
+    pumListView->setToolTipsVisible(true);
 
     mnuIcon = new QMenu(this);
     mnuIcon->setObjectName(QStringLiteral("mnuIcon"));
@@ -421,6 +427,7 @@ void TfrmZelExplorer::prepareForSessions() {
         return a;
     };
     mnuFileEmail = item("mnuFileEmail", QStringLiteral("&Email To..."));
+    mnuFile->setToolTipsVisible(true);  // why "&Email To..." is off
     mnuFileExport = item("mnuFileExport", QStringLiteral("E&xport..."));
     mnuFileSetDefault = item("mnuFileSetDefault", QStringLiteral("Set As De&fault"));
     insertAt(mnuFile, 0, mnuFileEmail);

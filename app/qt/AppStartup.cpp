@@ -15,6 +15,7 @@
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
+#include "forms/TLockWaitIndicator.h"
 #include "platform/UiServices.h"
 #include "platform/display/DisplayProbe.h"
 #include "platform/qt/ImageLibrary.h"
@@ -23,6 +24,7 @@
 #include "platform/qt/QtUiServices.h"
 #include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
+#include "platform/temp/PrivateTempFolder.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
 #include "transfer/qt/TMailClientCheck.h"
@@ -146,6 +148,10 @@ int RunZelConfig(int argc, char** argv) {
         ~HelpScope() { help::setHelpViewer(previous); }
     } helpScope{help::setHelpViewer(&helpViewer)};
     RecipientWindowScope recipientWindow;  // the address book of the E-mail tab
+    // Every window shows when a registry change waits for another program's lock.
+    TLockWaitIndicator lockWait;
+    // Files a window that was killed had handed out (a session dragged as a file) go now.
+    platform::removeOrphanedProgramTempFolders();
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
     // Whether a mail client is installed is asked now, off the window's thread; the answer is
     // kept for the whole run and the windows use it when it arrives.

@@ -81,6 +81,11 @@ std::string createPrivateTempFolder(std::string_view prefix);
 // already exists. Raises FileError when it cannot be created for another reason.
 bool createPrivateFolder(const std::string& path);
 
+// True when path is a folder of this user's own (not a symbolic link or junction to one):
+// POSIX, owned by the user the program runs as; Win32, any folder (the temporary folder is the
+// user's own there).
+bool isOwnFolder(const std::string& path);
+
 // True when a new file can be created (and removed again) in folder. The probe is created
 // exclusively, so an existing file or link under the probe's name fails the test instead of being
 // opened or truncated.

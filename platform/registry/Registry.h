@@ -186,6 +186,20 @@ class Hive : public std::enable_shared_from_this<Hive> {
     static std::shared_ptr<Hive> current();
     static void setCurrent(std::shared_ptr<Hive> hive);
 
+    // Waiting for another program's lock: the program may install one observer (a window shows
+    // that it is waiting). POSIX: observer(true) when a statement on any hive (a change asking
+    // for the write lock, as a rule) finds the file locked by another process and starts to wait
+    // up to the busy timeout; observer(false) once that statement has ended, with the lock or
+    // with RegistryError busy. The two come in pairs on the thread that waits (an observer
+    // installed or removed during a wait sees only one of them). Win32: the registry has no such
+    // wait; the observer is never called. The observer must not use the registry or replace
+    // itself; what it raises is dropped. An empty function removes it; the previous one is
+    // returned.
+    using LockWaitObserver = std::function<void(bool waiting)>;
+    static LockWaitObserver setLockWaitObserver(LockWaitObserver observer);
+    // For the backends: tells the installed observer (if any).
+    static void notifyLockWait(bool waiting) noexcept;
+
     ~Hive();
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;

@@ -126,6 +126,30 @@ void Hive::setCurrent(std::shared_ptr<Hive> hive) {
     currentHive = std::move(hive);
 }
 
+namespace {
+
+// Held while the observer runs, so that it is never replaced (and destroyed) during a call.
+std::mutex lockWaitMutex;
+Hive::LockWaitObserver lockWaitObserver;
+
+}  // namespace
+
+Hive::LockWaitObserver Hive::setLockWaitObserver(LockWaitObserver observer) {
+    std::lock_guard lock(lockWaitMutex);
+    std::swap(lockWaitObserver, observer);
+    return observer;
+}
+
+void Hive::notifyLockWait(bool waiting) noexcept {
+    std::lock_guard lock(lockWaitMutex);
+    if (!lockWaitObserver) return;
+    try {
+        lockWaitObserver(waiting);
+    } catch (...) {
+        // An indicator that fails must not turn a write into a failure.
+    }
+}
+
 std::string RegKey::name() const {
     size_t p = path_.rfind('\\');
     return p == std::string::npos ? path_ : path_.substr(p + 1);

@@ -4,9 +4,12 @@
 #include "platform/temp/PrivateTempFolder.h"
 
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/process/ProcessStamp.h"
 
 namespace zel::platform {
 
@@ -19,8 +22,40 @@ PrivateTempFolder::~PrivateTempFolder() {
     }
 }
 
+namespace {
+
+constexpr const char* kProgramPrefix = "zel";
+constexpr size_t kMostOwnerBytes = 64;
+
+std::string ownerRecord(const ProcessStamp& stamp) {
+    return std::to_string(stamp.id) + " " + std::to_string(stamp.started) + "\n";
+}
+
+std::optional<ProcessStamp> readOwnerRecord(const std::string& folder) {
+    std::string bytes, reason;
+    if (!readWholeFile(folder + "/" + kOwnerFile, kMostOwnerBytes, bytes, reason))
+        return std::nullopt;
+    std::istringstream in(bytes);
+    ProcessStamp stamp;
+    if (!(in >> stamp.id >> stamp.started)) return std::nullopt;
+    return stamp;
+}
+
+}  // namespace
+
 const std::string& PrivateTempFolder::path() {
-    if (path_.empty()) path_ = createPrivateTempFolder(prefix_);
+    if (path_.empty()) {
+        std::string made = createPrivateTempFolder(prefix_);
+        try {
+            replaceFile(made + "/" + kOwnerFile, ownerRecord(currentProcessStamp()),
+                        FileAccess::privateFile);
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+            throw;
+        }
+        path_ = std::move(made);
+    }
     return path_;
 }
 
@@ -33,8 +68,32 @@ std::string PrivateTempFolder::newSubfolder() {
 }
 
 PrivateTempFolder& programTempFolder() {
-    static PrivateTempFolder folder("zel");
+    static PrivateTempFolder folder(kProgramPrefix);
     return folder;
+}
+
+void removeOrphanedTempFolders(std::string_view prefix) {
+    const std::string base = systemTempFolder();
+    if (base.empty() || prefix.empty()) return;
+    const std::string start = std::string(prefix) + "-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // createPrivateTempFolder's names: the prefix, "-" and six characters.
+        if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0)
+            continue;
+        const std::string folder = it->path().string();
+        if (!isOwnFolder(folder)) continue;
+        const std::optional<ProcessStamp> owner = readOwnerRecord(folder);
+        if (!owner || processRunning(*owner)) continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(folder, removeError);  // what cannot go stays
+    }
+}
+
+void removeOrphanedProgramTempFolders() {
+    removeOrphanedTempFolders(kProgramPrefix);
 }
 
 std::string safeFileName(std::string_view name) {

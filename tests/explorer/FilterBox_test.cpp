@@ -1,12 +1,17 @@
 // The filter box above the session list: what it finds, the status bar's count, Ctrl+F and
 // Escape, the text kept across versions, and the commands acting on what is shown.
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <memory>
 
 #include "explorer/ExplorerFixture.h"
 #include "platform/qt/ImageLibrary.h"
 #include "store/SessionCatalog.h"
+#include "transfer/RegistryExport.h"
+#include "transfer/qt/TZelSessionMimeData.h"
 
 namespace {
 
@@ -201,6 +206,33 @@ TEST_F(FilterBoxTest, SelectionAndRowsKeepTheirSessionsAsTheTextChanges) {
     EXPECT_EQ(list()->currentView()->model()->rowCount(), 2);
     EXPECT_EQ(list()->currentView()->model()->headerData(0, Qt::Horizontal).toString(),
               "Session");
+}
+
+// A session dropped on the box filters by its name, not by its whole registry text; other text
+// goes in as it is.
+TEST_F(FilterBoxTest, ASessionDroppedOnTheBoxFiltersByItsName) {
+    versions();
+    open(zel::TZelNodeVer::Class());
+    auto drop = [&](const QMimeData* data) {
+        const QPoint at = box()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box(), &dropped);
+        return dropped.isAccepted();
+    };
+    std::unique_ptr<QMimeData> session(
+        zel::newSessionMimeData(zel::sessionKeyPath("QMV", "3.1.0", "Staging"), "ZELQMV"));
+    EXPECT_TRUE(drop(session.get()));
+    EXPECT_EQ(box()->text(), "Staging");
+    EXPECT_EQ(listCaptions(), QStringList{"Staging"});
+
+    box()->clear();
+    QMimeData plain;
+    plain.setText("172.16");
+    EXPECT_TRUE(drop(&plain));
+    EXPECT_EQ(box()->text(), "172.16");
+    EXPECT_EQ(listCaptions(), QStringList{"Staging"});
 }
 
 }  // namespace

@@ -247,4 +247,69 @@ TEST_F(LiveListTest, OwnChangesAndAModalWindowDoNotTrigger) {
     EXPECT_EQ(listCaptions(), (QStringList{"Later", "Prod", "Test"}));
 }
 
+// The tree follows too: products and versions another program adds appear, and those it removes
+// go, with their lists and commands.
+TEST_F(LiveListTest, TheTreeFollowsProductsAndVersions) {
+    sampleData();
+    open(zel::TZelNodeProduct::Class());
+    QTreeWidgetItem* qmv = child(root(), "QMV");
+    select(qmv);
+    auto children = [](QTreeWidgetItem* node) {
+        QStringList out;
+        for (int i = 0; node && i < node->childCount(); ++i) out << node->child(i)->text(0);
+        return out;
+    };
+    const std::string maker(zel::kMakerRootKey);
+    ASSERT_EQ(children(qmv), (QStringList{"Version 3.1.0", "Version 2.0.0"}));
+    RegKey::create(other, key("Fresh", "4.0.0"));
+    RegKey::create(other, maker + "\\REELSCAN\\1.0.0");
+    EXPECT_TRUE(takeOutside());
+    EXPECT_EQ(children(qmv), (QStringList{"Version 4.0.0", "Version 3.1.0", "Version 2.0.0"}));
+    EXPECT_TRUE(child(root(), "REELSCAN"));
+    // The selected application lists its versions as they are now.
+    EXPECT_EQ(listCaptions(), (QStringList{"Version 2.0.0", "Version 3.1.0", "Version 4.0.0"}));
+    select(child(qmv, "Version 4.0.0"));
+    EXPECT_EQ(listCaptions(), QStringList{"Fresh"});
+    ASSERT_TRUE(explorer->mnuFileNew->isEnabled());
+
+    // The selected version is removed: the application is selected, its list and the session
+    // commands follow.
+    other->deleteTree(maker + "\\QMV\\4.0.0");
+    EXPECT_TRUE(takeOutside());
+    EXPECT_EQ(tree()->currentItem(), qmv);
+    EXPECT_EQ(children(qmv), (QStringList{"Version 3.1.0", "Version 2.0.0"}));
+    EXPECT_EQ(listCaptions(), (QStringList{"Version 2.0.0", "Version 3.1.0"}));
+    EXPECT_FALSE(explorer->mnuFileNew->isEnabled());
+    EXPECT_FALSE(explorer->mnuEdit->isEnabled());
+    EXPECT_FALSE(RegKey::open(hive, maker + "\\QMV\\4.0.0"));  // nothing made it again
+
+    // A product removed elsewhere in the tree goes with its versions.
+    select(child(root(), "VISTRA"));
+    select(qmv);
+    other->deleteTree(maker + "\\VISTRA");
+    EXPECT_TRUE(takeOutside());
+    EXPECT_FALSE(child(root(), "VISTRA"));
+    EXPECT_EQ(tree()->currentItem(), qmv);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LiveListTest, AVersionAtTheRootThatGoesEmptiesItsListUntilItIsBack) {
+    sampleData();
+    open(zel::TZelNodeVer::Class());
+    const std::string version = std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0";
+    other->deleteTree(version);
+    EXPECT_TRUE(takeOutside());
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_FALSE(explorer->mnuFileNew->isEnabled());
+    EXPECT_FALSE(explorer->mnuEdit->isEnabled());
+    EXPECT_FALSE(explorer->txtFilter->isEnabled());
+    EXPECT_FALSE(RegKey::open(hive, version));
+
+    RegKey::create(other, key("Back"));
+    EXPECT_TRUE(takeOutside());
+    EXPECT_EQ(listCaptions(), QStringList{"Back"});
+    EXPECT_TRUE(explorer->mnuFileNew->isEnabled());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace

@@ -381,13 +381,31 @@ TEST_F(SessionCommandsTest, MailSendsTheSessionFileAndAlwaysRemovesIt) {
     EnvOverride tmpEnv("TMPDIR", tmp);
     auto tmpEmpty = [&] { return std::filesystem::is_empty(tmp); };
 
-    // Without a mail client: the File menu and the button are off, the context menu still
-    // offers it; it fails silently and leaves no temporary file.
+    // Without a mail client every "Email To" is off (File menu, button, context menu), and each
+    // says why; nothing is sent and no temporary file is left.
     mail.installed = false;
     open(zel::TZelNodeVer::Class());
+    const QString why = "Send To Mail Recipient (off: no mail client is installed; set one up, "
+                        "then choose Refresh)";
     EXPECT_FALSE(explorer->mnuFileEmail->isEnabled());
     EXPECT_FALSE(explorer->tbbSendTo->isEnabled());
+    EXPECT_EQ(explorer->mnuFileEmail->toolTip(), why);
+    EXPECT_EQ(explorer->tbbSendTo->toolTip(), why);
+    std::optional<bool> contextMailEnabled;
+    QString contextMailHint;
+    const auto showMenu = explorer->popupMenu;
+    explorer->popupMenu = [&](QMenu* menu, QPoint pos) {
+        for (QAction* a : menu->actions())
+            if (a->text() == "&Email To...") {
+                contextMailEnabled = a->isEnabled();
+                contextMailHint = a->toolTip();
+            }
+        showMenu(menu, pos);
+    };
     contextCommand("Prod", "&Email To...");
+    explorer->popupMenu = showMenu;
+    EXPECT_EQ(contextMailEnabled, false);
+    EXPECT_EQ(contextMailHint, why);
     EXPECT_TRUE(mail.sent.empty());
     EXPECT_TRUE(tmpEmpty());
     EXPECT_TRUE(ui.messages.empty());

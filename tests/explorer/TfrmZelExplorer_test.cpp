@@ -99,7 +99,10 @@ TEST_F(ExplorerTest, MenusAsTheOpeningBuildsThem) {
     EXPECT_EQ(buttons, (QStringList{"Up", "Refresh", "-", "New", "Delete", "Properties", "Email To",
                                     "-", "View"}));
     EXPECT_EQ(explorer->mnuViewRefresh->shortcut(), QKeySequence(Qt::Key_F5));
-    EXPECT_EQ(explorer->tbbSendTo->toolTip(), "Send To Mail Recipient");
+    // Without a mail client the hint says why the button is off.
+    EXPECT_EQ(explorer->tbbSendTo->toolTip(),
+              "Send To Mail Recipient (off: no mail client is installed; set one up, then choose "
+              "Refresh)");
 }
 
 TEST_F(ExplorerTest, SessionCommandsFollowTheSelectedLevel) {

@@ -290,6 +290,11 @@ bool createPrivateFolder(const std::string& path) {
     throw FileError("Cannot create folder " + path + ": " + std::strerror(errno));
 }
 
+bool isOwnFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 bool canCreateFileIn(const std::string& folder) {
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';

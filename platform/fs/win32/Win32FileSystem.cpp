@@ -340,6 +340,12 @@ bool canCreateFileIn(const std::string& folder) {
     return true;
 }
 
+bool isOwnFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool makePrivate(const std::string& path) {
     std::wstring wide = widen(path);
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return false;

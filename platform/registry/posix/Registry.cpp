@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +152,35 @@ struct Hive::Impl {
     bool readOwnsTransaction = false;  // the outermost open transaction is a read transaction
     bool readOnly = false;             // the file was opened for reading only
     int savepointSerial = 0;
+    int busyTimeoutMs = 5000;
+    bool waiting = false;  // the observer was told that a statement waits for a lock
+    std::chrono::steady_clock::time_point waitStart;
+
+    // SQLite's busy handler: waits in short sleeps up to the busy timeout, as
+    // sqlite3_busy_timeout does, and tells the program's observer when a wait starts.
+    static int busyWait(void* arg, int count) {
+        using namespace std::chrono;
+        auto* impl = static_cast<Impl*>(arg);
+        if (impl->busyTimeoutMs == 0) return 0;  // no wait at all
+        const auto now = steady_clock::now();
+        if (count == 0) impl->waitStart = now;
+        if (!impl->waiting) {
+            impl->waiting = true;
+            Hive::notifyLockWait(true);
+        }
+        const int64_t waited = duration_cast<milliseconds>(now - impl->waitStart).count();
+        if (waited >= impl->busyTimeoutMs) return 0;
+        const int64_t step = count < 3 ? 1 : count < 6 ? 5 : count < 10 ? 10 : 25;
+        const int64_t left = impl->busyTimeoutMs - waited;
+        std::this_thread::sleep_for(milliseconds(std::min(step, left)));
+        return 1;
+    }
+    // Every statement ends here: a wait that began in it is over.
+    void endWait() noexcept {
+        if (!waiting) return;
+        waiting = false;
+        Hive::notifyLockWait(false);
+    }
 
     ~Impl() {
         for (auto& [sql, st] : statements) sqlite3_finalize(st);
@@ -184,6 +215,7 @@ struct Hive::Impl {
     void exec(const char* sql) {
         char* err = nullptr;
         int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        endWait();
         if (err) sqlite3_free(err);
         if (rc != SQLITE_OK) fail(rc, "registry");
     }
@@ -197,6 +229,7 @@ struct Hive::Impl {
                 sqlite3_stmt* st = nullptr;
                 int rc =
                     sqlite3_prepare_v3(impl.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+                impl.endWait();
                 if (rc != SQLITE_OK) impl.fail(rc, "registry");
                 it = impl.statements.emplace(sql, st).first;
             }
@@ -229,6 +262,7 @@ struct Hive::Impl {
         // true while a row is available.
         bool step() {
             int rc = sqlite3_step(st_);
+            impl_.endWait();
             if (rc == SQLITE_ROW) return true;
             if (rc == SQLITE_DONE) return false;
             impl_.fail(rc, "registry");
@@ -366,6 +400,7 @@ struct Hive::Impl {
                                      : "ROLLBACK TO s" + std::to_string(depth) + "; RELEASE s" +
                                            std::to_string(depth);
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        endWait();
     }
 
     // A deferred transaction takes no lock until its first read and never the write lock; in WAL
@@ -400,6 +435,7 @@ struct Hive::Impl {
             Stmt(*this, "COMMIT").step();
         } catch (const RegistryError&) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            endWait();
         }
     }
 
@@ -574,7 +610,8 @@ std::shared_ptr<Hive> Hive::open(const std::string& file, int busyTimeoutMs) {
     const std::string target = noSharedMemory ? "file:" + uriPath(real) + "?immutable=1" : real;
     int rc = sqlite3_open_v2(target.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) impl->fail(rc, "open");
-    sqlite3_busy_timeout(impl->db, busyTimeoutMs);
+    impl->busyTimeoutMs = std::max(busyTimeoutMs, 0);
+    sqlite3_busy_handler(impl->db, &Impl::busyWait, impl.get());
     sqlite3_extended_result_codes(impl->db, 1);
 
     // Look before changing anything: a database of another program is refused as it was found
