@@ -13,9 +13,12 @@ linux=${ZEL_BUILD_DIR:-$root/build}
 
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
+launch=()
+command -v ccache >/dev/null &&
+  launch=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON "${launch[@]}" >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" --target zelsession zelcore_tests
 

@@ -14,8 +14,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 if command -v clang++ >/dev/null; then
   fuzzbuild=${ZEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
   if [ ! -f "$fuzzbuild/CMakeCache.txt" ]; then
+    launch=()
+    command -v ccache >/dev/null &&
+      launch=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -DZEL_FUZZ=ON -DZEL_BUILD_GUI=OFF -DZEL_WERROR=ON \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launch[@]}" >/dev/null
   fi
   cmake --build "$fuzzbuild" --parallel "$(nproc)"
   for f in "$fuzzbuild"/fuzz/*_fuzz; do

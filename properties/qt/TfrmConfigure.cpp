@@ -276,7 +276,8 @@ void TfrmConfigure::focusFirstField() {
             break;
         }
     }
-    if (first) first->setFocus(Qt::TabFocusReason);
+    // Not as a Tab would: that selects a line edit's whole text and shows its end.
+    if (first) first->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmConfigure::readSession(const std::string& sessionName) {
@@ -479,6 +480,16 @@ void TfrmConfigure::ZelCtxFormShow() {
     helpContext_ = 118;
     helpContexts_.fill(118);
     pgcConfigChange(pgcConfig->currentIndex());
+}
+
+void TfrmConfigure::setVisible(bool visible) {
+    TZelCtxForm::setVisible(visible);
+    // A dialog that shows gives its focus widget a Tab's focus, which selects a line edit's text
+    // with the cursor at its end: a text wider than the field would show its end. The selection
+    // stays (typing replaces it, as after a Tab), with the cursor at the start.
+    if (!visible) return;
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()); edit && edit->hasSelectedText())
+        edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
 }
 
 void TfrmConfigure::showEvent(QShowEvent* e) {

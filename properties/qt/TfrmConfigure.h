@@ -124,6 +124,7 @@ class TfrmConfigure : public TZelCtxForm {
   protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void setVisible(bool visible) override;
 
   private:
     bool myOnHint(QEvent* e);
