@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <memory>
+#include <utility>
 
 namespace zel {
 
@@ -45,25 +46,18 @@ std::optional<std::string> finish(const FileDialogRequest& r, QString name) {
     return name.toStdString();
 }
 
+// Each answer and its button, both ways.
+constexpr std::pair<MsgResult, QMessageBox::StandardButton> kAnswerButtons[] = {
+    {MsgResult::ok, QMessageBox::Ok},         {MsgResult::cancel, QMessageBox::Cancel},
+    {MsgResult::yes, QMessageBox::Yes},       {MsgResult::no, QMessageBox::No},
+    {MsgResult::retry, QMessageBox::Retry},   {MsgResult::abort, QMessageBox::Abort},
+    {MsgResult::ignore, QMessageBox::Ignore},
+};
+
 QMessageBox::StandardButton standardButton(MsgResult result) {
-    using B = QMessageBox::StandardButton;
-    switch (result) {
-        case MsgResult::ok:
-            return B::Ok;
-        case MsgResult::cancel:
-            return B::Cancel;
-        case MsgResult::yes:
-            return B::Yes;
-        case MsgResult::no:
-            return B::No;
-        case MsgResult::retry:
-            return B::Retry;
-        case MsgResult::abort:
-            return B::Abort;
-        case MsgResult::ignore:
-            return B::Ignore;
-    }
-    return B::NoButton;
+    for (const auto& [answer, button] : kAnswerButtons)
+        if (answer == result) return button;
+    return QMessageBox::NoButton;
 }
 
 }  // namespace
@@ -132,24 +126,11 @@ MsgResult QtUiServices::messageBox(const std::string& caption, const std::string
         const B chosen = standardButton(*defaultButton);
         if (set.testFlag(chosen)) box.setDefaultButton(chosen);
     }
-    switch (box.exec()) {
-        case B::Ok:
-            return MsgResult::ok;
-        case B::Yes:
-            return MsgResult::yes;
-        case B::No:
-            return MsgResult::no;
-        case B::Retry:
-            return MsgResult::retry;
-        case B::Abort:
-            return MsgResult::abort;
-        case B::Ignore:
-            return MsgResult::ignore;
-        default:
-            return buttons == MsgButtons::yesNo ? MsgResult::no
-                   : buttons == MsgButtons::ok  ? MsgResult::ok
-                                                : MsgResult::cancel;
-    }
+    const int pressed = box.exec();
+    for (const auto& [answer, button] : kAnswerButtons)
+        if (button == pressed) return answer;
+    // Closed without a button (Escape, the window's close box): the refusing answer.
+    return refusingAnswer(buttons);
 }
 
 std::optional<std::string> QtUiServices::saveFileName(const FileDialogRequest& r) {
