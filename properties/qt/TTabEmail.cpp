@@ -187,7 +187,7 @@ void TTabEmail::loadFrom(const TSessionRecord& r) {
     ShowText(ui->txtEmail, QString::fromStdString(r.EmailAddrOrig));
     ShowText(ui->txtReply, QString::fromStdString(r.EmailAddrReply));
     ShowText(ui->txtSmtpAddress, QString::fromStdString(r.SmtpAddr));
-    ui->spnSmtpPort->setValue(std::clamp(r.SmtpPort, 0, 9999));
+    ui->spnSmtpPort->showStored(std::max(r.SmtpPort, 0));
     ui->tbSmtpTimeout->setValue(r.SmtpTimeoutPosition);
     tbSmtpTimeoutChange();
     // The state after loading is the one the Enable box gives (the dialog runs it once more when

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "properties/MemoryPool.h"
 #include "properties/ProductTabs.h"
@@ -62,13 +63,13 @@ void TTabMemoryPool::showMemoryStatus(const platform::TMemoryStatus& status) {
 
 void TTabMemoryPool::spnMemoryChange() {
     const int64_t entries =
-        textToIntDef(ui->spnMemory->cleanText().toStdString(), ui->spnMemory->minimum());
+        textToIntDef(ui->spnMemory->cleanText().toStdString(), kMemoryPoolMinEntries);
     ShowText(ui->txtMemAlloc, QString::fromStdString(MegabyteText(
                                   static_cast<uint64_t>(BufferEstimateMegabytes(entries)))));
 }
 
 void TTabMemoryPool::loadFrom(const TSessionRecord& r) {
-    ui->spnMemory->setValue(r.QmvMemoryPool);
+    ui->spnMemory->showStored(std::max(r.QmvMemoryPool, 0));
     spnMemoryChange();
 }
 

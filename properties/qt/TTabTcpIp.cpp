@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <algorithm>
+#include <climits>
 
 #include "properties/ProductTabs.h"
 #include "properties/qt/FieldText.h"
@@ -92,7 +93,7 @@ void TTabTcpIp::loadFrom(const TSessionRecord& r) {
     ShowText(ui->txtServerProc, QString::fromStdString(r.Server));
     (r.IPv6Mode ? ui->rbIPv6 : ui->rbIPv4)->setChecked(true);
     ShowText(ui->txtGateAddress, QString::fromStdString(r.Host_IP_Addr));
-    ui->spnGatePort->setValue(static_cast<int>(std::min<uint32_t>(r.TcpIp_Port, 32767)));
+    ui->spnGatePort->showStored(static_cast<int>(std::min<uint32_t>(r.TcpIp_Port, INT_MAX)));
     ui->tbGateTimeout->setValue(r.TimeoutPosition);
     tbGateTimeoutChange();
     ui->spnAutoLogoff->setMinimum(0);

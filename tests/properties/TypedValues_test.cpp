@@ -254,3 +254,58 @@ TEST_F(TypedValues, ThePasswordShowsAsStars) {
     EXPECT_EQ(pwd->text(), "secret");
     EXPECT_EQ(pwd->displayText(), "******");
 }
+
+TEST_F(TypedValues, AStoredNumberOutsideTheFieldsRangeIsKeptUntilTheUserChangesIt) {
+    struct Case {
+        TSessionTab page;
+        const char* field;
+        const char* value;
+        const char* storedText;  // as the field shows it and OK writes it back
+        const char* typed;       // another number outside the range
+        const char* typedShown;  // that number once the field is left
+        Qt::Key arrow;
+        const char* afterArrow;  // an arrow starts from the nearest bound
+    } cases[] = {
+        {TSessionTab::TcpIp, "spnGatePort", "TcpIp_Port", "40000", "40001", "32767", Qt::Key_Down,
+         "32766"},
+        {TSessionTab::Email, "spnSmtpPort", "SmtpPort", "12345", "12346", "9999", Qt::Key_Down,
+         "9998"},
+        {TSessionTab::MemoryPool, "spnMemory", "QmvMemoryPool", "2000000", "3000000", "1048575",
+         Qt::Key_Down, "1048550"},
+        {TSessionTab::MemoryPool, "spnMemory", "QmvMemoryPool", "100", "200", "2500", Qt::Key_Up,
+         "2525"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " stored as " + c.storedText);
+        auto store = [&] {
+            auto key = addTypingSession("QMV");
+            if (std::string(c.value) == "TcpIp_Port")
+                key.setDword(c.value, static_cast<uint32_t>(std::stoul(c.storedText)));
+            else
+                key.setString(c.value, c.storedText);
+        };
+        store();
+        openForTyping("QMV", c.page);
+        auto* spin = field<QSpinBox>(c.field);
+        EXPECT_EQ(spin->text(), c.storedText);
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Tab);
+        EXPECT_EQ(spin->text(), c.storedText) << "leaving an untouched field keeps it";
+        clickOk();
+        EXPECT_EQ(stored(c.value, "QMV"), c.storedText) << "OK writes back what was stored";
+
+        openForTyping("QMV", c.page);
+        spin = field<QSpinBox>(c.field);
+        typeOver(spin, c.typed);
+        QTest::keyClick(spin, Qt::Key_Tab);
+        EXPECT_EQ(spin->text(), c.typedShown);
+        typeOver(spin, c.storedText);
+        QTest::keyClick(spin, Qt::Key_Tab);
+        EXPECT_EQ(spin->text(), c.storedText) << "the stored number may be typed again";
+        spin->setFocus();
+        QTest::keyClick(spin, c.arrow);
+        EXPECT_EQ(spin->text(), c.afterArrow);
+        clickOk();
+        EXPECT_EQ(stored(c.value, "QMV"), c.afterArrow);
+    }
+}
