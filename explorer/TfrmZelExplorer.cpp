@@ -242,6 +242,9 @@ void TfrmZelExplorer::showEvent(QShowEvent* event) {
     if (lvMain->count() == 0)
         for (QAction* a : {mnuFileDelete, mnuFileProperties, tbbDelete, tbbProperties})
             a->setEnabled(false);
+    // A keyboard user starts in the list of the opened level, its pane framed; a window shown
+    // again keeps the focus it had.
+    if (!focusWidget()) lvMain->currentView()->setFocus(Qt::OtherFocusReason);
     update();
     chooseHelpFile();
 }

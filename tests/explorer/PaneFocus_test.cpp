@@ -77,3 +77,18 @@ TEST_F(ExplorerTest, TheFocusedPaneShowsThatItHasTheFocus) {
 }
 
 }  // namespace
+
+TEST_F(ExplorerTest, TheWindowOpensWithTheFocusInTheList) {
+    sampleData();
+    open(zel::TZelNodeVer::Class());
+    explorer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(explorer.get()));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == list() || list()->isAncestorOf(focused));
+    EXPECT_TRUE(list()->property(zel::TPaneFocus::kFocusedProperty).toBool());
+    EXPECT_EQ(explorer->paneFocus->focusedPane(), list());
+    // The first key goes to the list: Down makes a session current.
+    QTest::keyClick(focused, Qt::Key_Down);
+    EXPECT_TRUE(list()->currentView()->currentIndex().isValid());
+}
