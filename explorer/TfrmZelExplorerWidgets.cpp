@@ -301,6 +301,9 @@ void TfrmZelExplorer::buildPanes() {
     sbClose->setText(QStringLiteral("X"));
     sbClose->setToolTip(QStringLiteral("Close"));
     sbClose->setAutoRaise(true);
+    // A flat title-bar button, as the toolbar's: Tab goes from pane to pane, and the keyboard
+    // closes the tree pane through View > Tree.
+    sbClose->setFocusPolicy(Qt::NoFocus);
     sbClose->setFixedSize(13, 13);
     QFont f = sbClose->font();
     f.setPointSizeF(f.pointSizeF() * 0.75);

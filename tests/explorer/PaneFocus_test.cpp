@@ -91,4 +91,10 @@ TEST_F(ExplorerTest, TheWindowOpensWithTheFocusInTheList) {
     // The first key goes to the list: Down makes a session current.
     QTest::keyClick(focused, Qt::Key_Down);
     EXPECT_TRUE(list()->currentView()->currentIndex().isValid());
+    // Tab goes from pane to pane only: every stop is a pane that shows it has the focus.
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        SCOPED_TRACE(QApplication::focusWidget()->objectName().toStdString());
+        EXPECT_TRUE(explorer->paneFocus->focusedPane());
+    }
 }
