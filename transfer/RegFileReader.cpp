@@ -249,9 +249,18 @@ std::vector<uint8_t> hexTextToHive(uint32_t type, std::vector<uint8_t> raw, bool
         }
         if (raw[raw.size() - 2] != 0 || raw[raw.size() - 1] != 0) raw.insert(raw.end(), {0, 0});
         std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
-        auto decoded = utf16leToUtf8(bytes);
-        if (!decoded) throw RegFileError(line, "text data is not valid UTF-16");
-        text = std::move(*decoded);
+        if (auto decoded = utf16leToUtf8(bytes)) {
+            text = std::move(*decoded);
+        } else {
+            // An unpaired U+DC80..U+DCFF is how the Windows registry holds a byte of a string
+            // that is not well-formed UTF-8 (a backup writes it so): it becomes that byte again.
+            std::u16string units(raw.size() / 2, u'\0');
+            for (size_t i = 0; i < units.size(); ++i)
+                units[i] = static_cast<char16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+            text = utf16ToUtf8Escaped(units);
+            if (utf8ToUtf16Escaped(text) != units)
+                throw RegFileError(line, "text data is not valid UTF-16");
+        }
     } else {
         if (raw.back() != 0) raw.push_back(0);
         text = windows1252ToUtf8(

@@ -36,6 +36,9 @@
 //   version 5.00 files and in every UTF-16 file; when its last character is not zero, a
 //   terminating zero is added first, as the registry editor does. So hex(1):61,00,62,00 (UTF-16)
 //   gives "a\0b", hex(7):61,00,62,00 gives "a\0b\0" and hex(7):61,00,00,00 gives "a\0".
+//   An unpaired surrogate U+DC80..U+DCFF in UTF-16 hex data gives back the byte 0x80..0xFF it
+//   stands for (the Windows registry's form of a byte that is not well-formed UTF-8); any other
+//   unpaired surrogate is refused.
 //
 // Errors
 // - Any malformed input raises RegFileError naming the 1-based line that is wrong (for a hex list

@@ -64,9 +64,8 @@ void appendName(std::string& out, const reg::RegValue& v, std::string_view keyPa
     out += '=';
 }
 
-// UTF-16LE bytes of UTF-8 text (zero bytes stay zero units).
-std::vector<uint8_t> utf16leBytes(std::string_view utf8) {
-    const std::u16string units = utf8ToUtf16(utf8);
+// UTF-16LE bytes of UTF-16 units.
+std::vector<uint8_t> utf16leBytes(const std::u16string& units) {
     std::vector<uint8_t> out;
     out.reserve(units.size() * 2);
     for (char16_t u : units) {
@@ -78,15 +77,16 @@ std::vector<uint8_t> utf16leBytes(std::string_view utf8) {
 
 // The bytes a version 5 file carries for a value: text types as UTF-16LE, as the registry editor
 // writes them; any other type as stored. REG_SZ and REG_EXPAND_SZ get back the terminating zero
-// the hive leaves off; REG_MULTI_SZ is written with exactly the zeros it holds, so that an import
-// gives back the same bytes.
+// the hive leaves off; REG_MULTI_SZ is written with exactly the zeros it holds. A byte of the
+// text that is not well-formed UTF-8 goes as the unpaired surrogate U+DC80..U+DCFF, the unit the
+// Windows registry holds for it, so that an import gives back the same bytes on either backend.
 std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
     if (v.type == reg::regSz || v.type == reg::regExpandSz) {
         std::string text(bytesOf(v.data));
         text.push_back('\0');
-        return utf16leBytes(text);
+        return utf16leBytes(utf8ToUtf16Escaped(text));
     }
-    if (v.type == reg::regMultiSz) return utf16leBytes(bytesOf(v.data));
+    if (v.type == reg::regMultiSz) return utf16leBytes(utf8ToUtf16Escaped(bytesOf(v.data)));
     return v.data;
 }
 
@@ -173,7 +173,7 @@ std::optional<std::string> buildBackupText(const std::shared_ptr<reg::Hive>& hiv
                                            const BackupProgress& progress) {
     auto text = buildBackupTextUtf8(hive, keyPath, progress);
     if (!text) return std::nullopt;
-    const std::vector<uint8_t> bytes = utf16leBytes(*text);
+    const std::vector<uint8_t> bytes = utf16leBytes(utf8ToUtf16(*text));
     std::string out("\xFF\xFE", 2);
     out.append(bytesOf(bytes));
     return out;

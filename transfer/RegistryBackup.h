@@ -8,9 +8,11 @@
 //   subkeys), an empty line, the key line and one line for each of its values in creation order.
 // - Every value is written as stored: logon values included (the password in its scrambled
 //   form), names in their stored spelling and case, every character kept (no code page).
-//   - REG_SZ: "name"="data" with "\" and '"' escaped; when the data holds a control character
-//     (a line break, a tab, a zero character, ...) that a line of text cannot carry, hex(1): the
-//     UTF-16LE data, every character of it, with its terminating zero.
+//   - REG_SZ: "name"="data" with "\" and '"' escaped when the data is well-formed UTF-8 without
+//     a control character; otherwise (a line break, a tab, a zero character, a byte that is not
+//     UTF-8, ...) hex(1): the UTF-16LE data, every character of it, with its terminating zero.
+//   - In UTF-16LE data a byte of the text that is not well-formed UTF-8 is the unpaired
+//     surrogate U+DC80..U+DCFF of that byte, as the Windows registry holds it.
 //   - REG_DWORD of four bytes: "name"=dword:%.8x.
 //   - REG_BINARY: hex:bytes; REG_EXPAND_SZ: hex(2): its UTF-16LE text with the terminator;
 //     REG_MULTI_SZ: hex(7): its UTF-16LE text with exactly the zeros it holds; every other type (and a REG_DWORD of another length): hex(n): the
