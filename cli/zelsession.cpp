@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "platform/registry/RegistryLocation.h"
 
 namespace zel::cli {
 
@@ -28,10 +29,9 @@ void printHelp(std::ostream& s) {
     s << "Usage: zelsession COMMAND [ARGUMENTS]\n"
          "\n"
          "Deploys and collects the connection sessions of the ZEL client applications, kept in\n"
-         "the registry below HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc. The registry is\n"
-         "the file named by the environment variable ZEL_REGISTRY, or else\n"
-         "$XDG_CONFIG_HOME/zel/registry.db (~/.config/zel/registry.db).\n"
-         "\n"
+         "the registry below HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\n"
+      << reg::registryLocationHelp()
+      << "\n"
          "Commands:\n";
     for (const auto& c : kCommands) s << c.usage;
     s << "\n"

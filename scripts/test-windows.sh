@@ -113,3 +113,19 @@ if ! cmp -s "$work/before.reg" "$work/after.reg"; then
   echo "windows: a refused import changed the registry" >&2; exit 1
 fi
 echo "windows: refused and declined imports left the registry unchanged"
+
+# The help names the Windows registry; a ZEL_REGISTRY that names no key of HKEY_CURRENT_USER (a
+# file name, as on Linux) is refused with the reason, not listed as an empty registry.
+wine "$exe" --help 2>&1 | tr -d '\r' >"$work/help.txt"
+if ! grep -q 'Windows registry of the current user (HKEY_CURRENT_USER)' "$work/help.txt" ||
+   grep -q 'XDG' "$work/help.txt"; then
+  cat "$work/help.txt"; echo "windows: the help does not name the Windows registry" >&2; exit 1
+fi
+for location in 'C:\nowhere\registry.db' 'HKEY_LOCAL_MACHINE\Software'; do
+  if ZEL_REGISTRY=$location wine "$exe" list >"$work/nokey.log" 2>&1; then
+    echo "windows: list accepted ZEL_REGISTRY=$location" >&2; exit 1
+  fi
+  grep -q 'is not a key of HKEY_CURRENT_USER' "$work/nokey.log" || {
+    tr -d '\r' <"$work/nokey.log"; echo "windows: list did not name the unusable location" >&2; exit 1; }
+done
+echo "windows: the help names HKEY_CURRENT_USER; list refuses a ZEL_REGISTRY that is no key of it"

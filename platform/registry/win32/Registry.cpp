@@ -6,6 +6,7 @@
 // names, so that a killed process's leftovers are put right at the next open.
 #include "platform/registry/Registry.h"
 #include "platform/registry/OutsideChanges.h"
+#include "platform/registry/RegistryLocation.h"
 #include "platform/registry/VisitLimit.h"
 
 #include <windows.h>
@@ -746,6 +747,10 @@ std::optional<std::string> rootPathOf(const std::string& location) {
 }
 
 }  // namespace
+
+bool isRegistryLocation(const std::string& location) {
+    return rootPathOf(location).has_value();
+}
 
 bool Hive::locationExists(const std::string& location) {
     auto below = rootPathOf(location);
