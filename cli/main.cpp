@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/process/ConsoleText.h"
 #include "platform/process/ProgramArguments.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     // The program file carries no version resource of its own; the utility's settings (its Window
     // key) lie under the version the build gives it.
     zel::SetOwnVersionInfo(zel::BuiltVersionInfo());
+    // Names in any letters show as such in a Windows console; redirected output stays UTF-8.
+    zel::platform::useUnicodeConsole();
     // Progress lines go to standard error only when a person watches it.
     zel::cli::setProgressTerminal(zel::platform::standardErrorIsTerminal());
     return zel::cli::zelsessionMain(args, std::cout, std::cerr);

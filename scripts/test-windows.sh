@@ -152,4 +152,14 @@ for n in "${unames[@]}"; do
   grep -qF "$n" "$work/ulinux.txt" || {
     cat "$work/ulinux.txt"; echo "windows: the backup does not hold the session \"$n\"" >&2; exit 1; }
 done
+# In a console (Wine makes one for a terminal) the names show in their own letters, whatever the
+# console's code page; the terminal's control sequences are taken out before the comparison.
+if command -v script >/dev/null; then
+  timeout 120 script -qec "wine '$exe' list QMV 3.1.0" /dev/null </dev/null 2>&1 |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/uconsole.txt" || true
+  for n in "${unames[@]}"; do
+    grep -qF "$n" "$work/uconsole.txt" || {
+      cat -v "$work/uconsole.txt"; echo "windows: the console does not show \"$n\"" >&2; exit 1; }
+  done
+fi
 echo "windows: Cyrillic, Japanese and accented names and paths pass import, list, export, summary"
