@@ -4,7 +4,9 @@
 #   - the core test program zelcore_tests.exe (its registry tests use the Wine registry);
 #   - zelsession.exe round trips against the Wine registry: import of samples/demo.reg seen by
 #     "reg query" with each value's type, "reg export" of that tree read back by the Linux
-#     zelsession with the same values, and a refused import that writes nothing.
+#     zelsession with the same values, and a refused import that writes nothing;
+#   - Cyrillic, Japanese and accented session names and file paths through import, list,
+#     export -o and summary -o, and shown in a console.
 # Called by scripts/test.sh; needs the Linux zelsession in $ZEL_BUILD_DIR (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
