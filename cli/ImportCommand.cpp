@@ -47,7 +47,7 @@ class ScratchFolder {
     ScratchFolder() : path_(platform::createPrivateTempFolder("zelsession")) {}
     ~ScratchFolder() {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(platform::pathOfText(path_), ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -4,7 +4,9 @@
 #   - the core test program zelcore_tests.exe (its registry tests use the Wine registry);
 #   - zelsession.exe round trips against the Wine registry: import of samples/demo.reg seen by
 #     "reg query" with each value's type, "reg export" of that tree read back by the Linux
-#     zelsession with the same values, and a refused import that writes nothing.
+#     zelsession with the same values, and a refused import that writes nothing;
+#   - Cyrillic, Japanese and accented session names and file paths through import, list,
+#     export -o and summary -o, and shown in a console.
 # Called by scripts/test.sh; needs the Linux zelsession in $ZEL_BUILD_DIR (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -129,3 +131,53 @@ for location in 'C:\nowhere\registry.db' 'HKEY_LOCAL_MACHINE\Software'; do
     tr -d '\r' <"$work/nokey.log"; echo "windows: list did not name the unusable location" >&2; exit 1; }
 done
 echo "windows: the help names HKEY_CURRENT_USER; list refuses a ZEL_REGISTRY that is no key of it"
+
+# Arguments and file names in letters outside any ANSI code page: sessions named in Cyrillic,
+# Japanese and accented Latin, imported from a file in a folder of such letters, then listed,
+# exported and summarised into files there. Wine hands zelsession.exe the UTF-8 command line of
+# this shell as UTF-16.
+export LC_ALL=C.UTF-8
+udir=$work/Données-данные-データ
+mkdir -p "$udir"
+unames=('Café Crème' 'Сервер Москва' '東京サーバー')
+{ printf '\xff\xfe'
+  { printf 'Windows Registry Editor Version 5.00\r\n'
+    for n in "${unames[@]}"; do
+      printf '\r\n[%s\\QMV\\3.1.0\\Sessions\\%s]\r\n"Server"="%s"\r\n' "$maker" "$n" "$n"
+    done; } | iconv -f UTF-8 -t UTF-16LE; } >"$udir/сессии 東京.reg"
+uimport=$(winfile "$udir/сессии 東京.reg")
+wine "$exe" import "$uimport" >"$work/uimport.log" 2>&1 || {
+  tr -d '\r' <"$work/uimport.log"; echo "windows: import of a file with a Unicode path failed" >&2; exit 1; }
+wine "$exe" list QMV 3.1.0 >"$work/ulist.txt" 2>&1 || { tr -d '\r' <"$work/ulist.txt"; exit 1; }
+for n in "${unames[@]}"; do
+  grep -qF "$n" "$work/ulist.txt" || {
+    tr -d '\r' <"$work/ulist.txt"; echo "windows: list does not show the session \"$n\"" >&2; exit 1; }
+  for cmd in export summary; do
+    out=$udir/$cmd-$n.txt
+    wine "$exe" "$cmd" QMV 3.1.0 "$n" -o "$(winfile "$out")" >"$work/ucmd.log" 2>&1 || {
+      tr -d '\r' <"$work/ucmd.log"; echo "windows: $cmd of the session \"$n\" failed" >&2; exit 1; }
+    [ -s "$out" ] || { echo "windows: $cmd of \"$n\" wrote nothing to $out" >&2; exit 1; }
+  done
+done
+# The backup of the version (UTF-16) holds every name in its own letters: the Linux zelsession
+# reads the same sessions back.
+ubackup="$udir/QMV 3.1.0 Сессии 東京.reg"
+wine "$exe" export QMV 3.1.0 -o "$(winfile "$ubackup")" >"$work/ucmd.log" 2>&1 || {
+  tr -d '\r' <"$work/ucmd.log"; echo "windows: export to a file with a Unicode path failed" >&2; exit 1; }
+ZEL_REGISTRY=$work/unicode.db "$linux/zelsession" import "$ubackup" >/dev/null
+ZEL_REGISTRY=$work/unicode.db "$linux/zelsession" list QMV 3.1.0 >"$work/ulinux.txt"
+for n in "${unames[@]}"; do
+  grep -qF "$n" "$work/ulinux.txt" || {
+    cat "$work/ulinux.txt"; echo "windows: the backup does not hold the session \"$n\"" >&2; exit 1; }
+done
+# In a console (Wine makes one for a terminal) the names show in their own letters, whatever the
+# console's code page; the terminal's control sequences are taken out before the comparison.
+if command -v script >/dev/null; then
+  timeout 120 script -qec "wine '$exe' list QMV 3.1.0" /dev/null </dev/null 2>&1 |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/uconsole.txt" || true
+  for n in "${unames[@]}"; do
+    grep -qF "$n" "$work/uconsole.txt" || {
+      cat -v "$work/uconsole.txt"; echo "windows: the console does not show \"$n\"" >&2; exit 1; }
+  done
+fi
+echo "windows: Cyrillic, Japanese and accented names and paths pass import, list, export, summary"

@@ -14,6 +14,7 @@
 //   writing keeps its temporary file open without sharing, which is how removeStaleReplaceFiles
 //   leaves it alone. FileAccess::shared gives the new file the access list of the file it
 //   replaces, or for a new file the entries it inherits from its folder.
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ enum class FileAccess {
     // password).
     privateFile,
 };
+
+// The std::filesystem path of UTF-8 text, and the UTF-8 text of a path. A path made from a plain
+// std::string is read in the ANSI code page on Win32, which loses every letter outside it.
+inline std::filesystem::path pathOfText(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string textOfPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // Replaces the file at path with bytes, or creates it, so that a reader or a crash sees either
 // the old file or the whole new one: the bytes go to a private temporary file beside the target

@@ -18,7 +18,7 @@ PrivateTempFolder::PrivateTempFolder(std::string prefix) : prefix_(std::move(pre
 PrivateTempFolder::~PrivateTempFolder() {
     if (!path_.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(pathOfText(path_), ec);
     }
 }
 
@@ -77,13 +77,13 @@ void removeOrphanedTempFolders(std::string_view prefix) {
     if (base.empty() || prefix.empty()) return;
     const std::string start = std::string(prefix) + "-";
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end;
+    for (std::filesystem::directory_iterator it(pathOfText(base), ec), end; !ec && it != end;
          it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = textOfPath(it->path().filename());
         // createPrivateTempFolder's names: the prefix, "-" and six characters.
         if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0)
             continue;
-        const std::string folder = it->path().string();
+        const std::string folder = textOfPath(it->path());
         if (!isOwnFolder(folder)) continue;
         const std::optional<ProcessStamp> owner = readOwnerRecord(folder);
         if (!owner || processRunning(*owner)) continue;
