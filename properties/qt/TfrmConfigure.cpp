@@ -276,7 +276,8 @@ void TfrmConfigure::focusFirstField() {
             break;
         }
     }
-    // Not as a Tab would: that selects a line edit's whole text and shows its end.
+    // The dialog is not shown yet: showing it gives this field a Tab's focus, whose selection
+    // setVisible turns so that the text shows from its start.
     if (first) first->setFocus(Qt::OtherFocusReason);
 }
 
