@@ -150,8 +150,10 @@ int RunZelConfig(int argc, char** argv) {
     RecipientWindowScope recipientWindow;  // the address book of the E-mail tab
     // Every window shows when a registry change waits for another program's lock.
     TLockWaitIndicator lockWait;
-    // Files a window that was killed had handed out (a session dragged as a file) go now.
-    platform::removeOrphanedProgramTempFolders();
+    // Files a window that was killed had handed out (a session dragged as a file) go once the
+    // event loop runs: the scan of the temporary folder does not hold up the first window.
+    QMetaObject::invokeMethod(&app, &platform::removeOrphanedProgramTempFolders,
+                              Qt::QueuedConnection);
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
     // Whether a mail client is installed is asked now, off the window's thread; the answer is
     // kept for the whole run and the windows use it when it arrives.
