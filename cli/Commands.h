@@ -19,6 +19,7 @@ enum ExitStatus : int {
     exitOk = 0,
     exitRefused = 1,  // the input was refused or the registry failed; nothing was changed
     exitUsage = 2,    // the command line itself is wrong
+    exitInterrupted = 130,  // Ctrl+C or the like stopped it; nothing was changed
 };
 
 // The whole program: argv[1..] in, exit status out. When `out` fails (a full disk, a pipe whose

@@ -15,6 +15,7 @@
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/process/Interruption.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/AsciiText.h"
 #include "transfer/RegFileImport.h"
@@ -36,6 +37,8 @@ const char* const kImportUsage =
     "      any other key, value or deletion. On a terminal, a long import shows its progress.\n";
 
 namespace {
+
+struct Interrupted {};
 
 // Larger than any backup of a product (ten thousand sessions take about 8 MB as UTF-16).
 constexpr size_t kMaxFileSize = 256u * 1024 * 1024;
@@ -175,13 +178,19 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
         ImportSummary summary;
         size_t done = 0;
         ProgressLine progress(err, progressTerminal(), "Importing", sessions);
+        // Ctrl+C or a closed console stops the import between two sessions; the transaction then
+        // rolls back whole. Once the last session is read it completes.
+        platform::InterruptibleWork work;
         const size_t count = importRegFileStreaming(
             hive, bytes, dryRun,
             [&](const RegFileChange& c) {
                 summary.add(c);
                 if (verbose) printChange(c);
             },
-            [&] { progress.update(++done); });
+            [&] {
+                if (work.requested()) throw Interrupted();
+                progress.update(++done);
+            });
         progress.finish();
         if (!verbose)
             for (const auto& line : summary.lines()) out << line << "\n";
@@ -195,6 +204,9 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
             out << count << " change(s) imported from " << file << " into " << registry << ".\n";
         }
         return exitOk;
+    } catch (const Interrupted&) {
+        err << "\nzelsession: interrupted; nothing was imported.\n";
+        return exitInterrupted;
     } catch (const RegFileError& e) {
         err << "zelsession: " << file << ", line " << e.line() << ": " << e.reason()
             << "\nzelsession: nothing was imported.\n";

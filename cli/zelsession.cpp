@@ -40,7 +40,7 @@ void printHelp(std::ostream& s) {
          "Exit status: 0 success; 1 the input was refused or the registry failed (the reason\n"
          "on standard error, nothing changed), or standard output could not be written (an\n"
          "import is made all the same; only its report is incomplete); 2 the command line is\n"
-         "wrong.\n";
+         "wrong; 130 an import was stopped by Ctrl+C or the like (nothing changed).\n";
 }
 
 int dispatch(const Args& args, std::ostream& out, std::ostream& err, std::string& who) {

@@ -1,65 +1,74 @@
 #!/usr/bin/env bash
-# Times "zelsession.exe import" of a 10,000-session registry file (the file of
-# bench/regfile_import.cpp: 20 values per session, REGEDIT4) against "regedit /s" of the same file,
-# both under Wine on an empty maker's tree of a private prefix; best of $ZEL_BENCH_RUNS (3) runs.
-# Builds the Windows tree as scripts/test-windows.sh does.
+# Times the import of 10,000 sessions under Wine: zelsession.exe import against the registry
+# editor's own "regedit /s" of the same file, alternately, RUNS times each (default 3), on one Wine
+# server kept up for the whole run (a console program waiting on its input holds it: after
+# wineboot, "wineserver -p" does not, and "wineserver -w" would wait for ever). Before each run
+# the maker's tree is removed. Prints each time and the medians.
+#
+# usage: scripts/bench-windows.sh [RUNS] [SESSIONS]   (ZEL_WIN_BUILD_DIR: the Windows build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEL_WIN_BUILD_DIR:-$root/build-win}
-runs=${ZEL_BENCH_RUNS:-3}
+runs=${1:-3}
+sessions=${2:-10000}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  gen=(); command -v ninja >/dev/null && gen=(-G Ninja)
+  cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" --target zelsession >/dev/null
-
-work=$(mktemp -d /tmp/zel-winbench-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= WAYLAND_DISPLAY=
+exe=$build/zelsession.exe
 unset ZEL_REGISTRY
-cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+
+work=$(mktemp -d /tmp/zel-bench-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= WAYLAND_DISPLAY=
+keeper=
+cleanup() {
+  [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1 || true
-wineserver -p || true  # keep one server for every run, as a Windows session has one registry
+wineserver -w
+mkfifo "$work/hold"
+wine cmd <"$work/hold" >/dev/null 2>&1 &
+keeper=$!
+exec 3>"$work/hold"  # the console program reads this until the end
 
-file=$work/sessions.reg
-root_key='HKEY_CURRENT_USER\Software\Veltrane Systems Inc.'
-{
-  printf 'REGEDIT4\r\n\r\n[%s\\QMV\\3.1.0]\r\n"CurrentSession"="S00000"\r\n' "$root_key"
-  for ((i = 0; i < 10000; i++)); do
-    printf '\r\n[%s\\QMV\\3.1.0\\Sessions\\S%05d]\r\n' "$root_key" "$i"
-    printf '"Protocol"="TCPIP"\r\n"User"="OPER.U%d"\r\n"Password"="8C1A41925319AF0A68E19479"\r\n"PasswordStored"="1"\r\n"PasswordMask"="CVCVCN"\r\n"TimeBase"="LCT"\r\n"Host_IP_Addr"="10.%d.%d.%d"\r\n"IPv6Mode"="0"\r\n' \
-      "$i" $((i / 65536)) $(((i / 256) % 256)) $((i % 256))
-    printf '"TcpIp_Port"=dword:%08x\r\n"Timeout"=dword:001b7740\r\n"TraceLevel"=dword:00000000\r\n"Max_Msg"=dword:00004000\r\n"Max_Packet"=dword:00004000\r\n"HeartBeat"=dword:00000000\r\n' \
-      $((1024 + i % 1000))
-    printf '"Server"="$ZGW%d"\r\n"Encryption"="0"\r\n"QmvMemoryPool"="2500"\r\n"Comment_Remarks"="Session %d of the backup"\r\n"Snd CI Play"="C:\\\\Sounds\\\\1-01-Horn.wav"\r\n"AutoLogoff"="30"\r\n' \
-      $((i % 10)) "$i"
-  done
-} >"$file"
-winfile="Z:${file//\//\\}"
-echo "file: 10000 sessions, $(wc -c <"$file") bytes"
+maker='HKEY_CURRENT_USER\Software\Veltrane Systems Inc.'
+{ printf 'REGEDIT4\r\n\r\n[%s\\QMV\\3.1.0]\r\n"CurrentSession"="S00001"\r\n' "$maker"
+  for ((i = 1; i <= sessions; i++)); do
+    printf '\r\n[%s\\QMV\\3.1.0\\Sessions\\S%05d]\r\n"Protocol"="TCPIP"\r\n"Comment_Remarks"="Session %d"\r\n' \
+      "$maker" "$i" "$i"
+    printf '"User"="OPER.S%05d"\r\n"PasswordStored"="0"\r\n"PasswordMask"="CVCVCN"\r\n"TimeBase"="LCT"\r\n' "$i"
+    printf '"Host_IP_Addr"="10.20.%d.%d"\r\n"IPv6Mode"="0"\r\n"TcpIp_Port"=dword:%08x\r\n' \
+      $((i / 250 % 250)) $((i % 250)) $((1000 + i % 5000))
+    printf '"Timeout"=dword:001b7740\r\n"TraceLevel"=dword:00000000\r\n"Max_Msg"=dword:00004000\r\n'
+    printf '"Max_Packet"=dword:00004000\r\n"HeartBeat"=dword:00000000\r\n"Server"="$ZGW1"\r\n'
+    printf '"Encryption"="0"\r\n"QmvMemoryPool"="2500"\r\n"Snd CI"="1"\r\n'
+  done; } >"$work/sessions.reg"
+file="Z:${work//\//\\}\\sessions.reg"
 
-best() {  # best wall time in seconds of $runs runs of "$@" on an empty tree
-  local best=
-  for ((r = 0; r < runs; r++)); do
-    wine reg delete "$root_key" /f >/dev/null 2>&1 || true
-    wineserver -w 2>/dev/null || true
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    local t
-    t=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-zel=$(best wine "$build/zelsession.exe" import "$winfile")
-sessions() {  # the subkeys of the Sessions key, as reg query lists them
-  wine reg query "$root_key\\QMV\\3.1.0\\Sessions" 2>/dev/null | tr -d '\r' | grep -c '^HKEY_.*\\Sessions\\' || true
-}
-count=$(sessions)
-regedit=$(best wine regedit /s "$winfile")
-count2=$(sessions)
-echo "zelsession.exe import: ${zel} s (sessions written: $count)"
-echo "wine regedit /s:       ${regedit} s (sessions written: $count2)"
-echo "ratio zelsession.exe / regedit: $(echo "scale=2; $zel / $regedit" | bc)"
+ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
+clear_tree() { wine reg delete "$maker" /f >/dev/null 2>&1 || true; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+ours=() theirs=()
+for ((r = 1; r <= runs; r++)); do
+  clear_tree
+  t=$(date +%s%N)
+  wine regedit /s "$file" >/dev/null 2>&1
+  theirs+=("$(ms "$t")")
+  clear_tree
+  t=$(date +%s%N)
+  wine "$exe" import "$file" >/dev/null 2>&1
+  ours+=("$(ms "$t")")
+  echo "bench-windows: run $r: regedit /s ${theirs[-1]} ms, zelsession import ${ours[-1]} ms"
+done
+# Both must have written the same sessions.
+count=$(wine reg query "$maker\\QMV\\3.1.0\\Sessions" 2>/dev/null | tr -d '\r' | grep -c 'Sessions\\S' || true)
+[ "$count" -eq "$sessions" ] || { echo "bench-windows: $count of $sessions sessions imported" >&2; exit 1; }
+a=$(median "${theirs[@]}") b=$(median "${ours[@]}")
+echo "bench-windows: $sessions sessions, medians of $runs: regedit /s $a ms, zelsession import $b ms" \
+  "($(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')x as fast)"

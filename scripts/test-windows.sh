@@ -150,8 +150,9 @@ wine "$exe" import "$uimport" >"$work/uimport.log" 2>&1 || {
   tr -d '\r' <"$work/uimport.log"; echo "windows: import of a file with a Unicode path failed" >&2; exit 1; }
 wine "$exe" list QMV 3.1.0 >"$work/ulist.txt" 2>&1 || { tr -d '\r' <"$work/ulist.txt"; exit 1; }
 for n in "${unames[@]}"; do
-  grep -qF "$n" "$work/ulist.txt" || {
-    tr -d '\r' <"$work/ulist.txt"; echo "windows: list does not show the session \"$n\"" >&2; exit 1; }
+  # Exactly once: names that sort after the hidden names of a commit once came out twice.
+  [ "$(grep -cF "$n" "$work/ulist.txt")" = 1 ] || {
+    tr -d '\r' <"$work/ulist.txt"; echo "windows: list does not show the session \"$n\" once" >&2; exit 1; }
   for cmd in export summary; do
     out=$udir/$cmd-$n.txt
     wine "$exe" "$cmd" QMV 3.1.0 "$n" -o "$(winfile "$out")" >"$work/ucmd.log" 2>&1 || {
@@ -181,3 +182,7 @@ if command -v script >/dev/null; then
   done
 fi
 echo "windows: Cyrillic, Japanese and accented names and paths pass import, list, export, summary"
+
+# Killed and interrupted imports leave each version wholly before or after (a short run here; the
+# script takes a number of trials per import for a longer one).
+"$root/scripts/kill-trials-windows.sh" "${ZEL_KILL_TRIALS:-6}"

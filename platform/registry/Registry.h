@@ -54,19 +54,39 @@
 //   POSIX: every multi-step change (deleteTree, copyTree, moveKey, and whatever a caller wraps in
 //   a Transaction) is one SQLite transaction: after a crash it is either whole or absent. Two
 //   processes may use one file at once (WAL mode, busy timeout).
-//   Win32: the registry has no transaction across keys, so a change is ordered instead. Each
-//   single value write, value delete and key rename is atomic. A key that a Transaction (or
-//   copyTree, moveKey) creates is built under a hidden pending name beside its final place
-//   ("{zel-pending ...}", never listed by subkeyNames) and renamed to its final name when the
-//   outermost Transaction commits: readers and a crash see no new session or the complete one.
-//   A key that a Transaction deletes is renamed to a hidden name and removed at commit. A
-//   Transaction that ends without commit removes its pending keys, puts deleted keys back and
-//   undoes its value changes to existing keys in reverse order. Pending keys are listed in the
-//   key "Software\ZEL Session Manager\Pending Keys" of HKEY_CURRENT_USER while they exist; those
-//   of a process that died are put right the next time a hive is opened (new ones removed,
-//   deleted ones put back). Value changes
-//   to keys that already existed are made in place, in the caller's order: a process killed
-//   half-way leaves the values written so far.
+//   Win32: the registry has no transaction across keys. The kernel's transacted registry
+//   (RegCreateKeyTransacted with a KTM transaction) would be one, but Wine does not have it (its
+//   CreateTransaction gives a dummy handle, RegCreateKeyTransacted fails with "not implemented")
+//   and Microsoft advises against new uses of it; so a Transaction is built of renames, each of
+//   which is one atomic step, and a journal:
+//   - Every change at or below a version key (the fourth level below the root:
+//     Software\maker\product\version, which holds "Sessions" and "CurrentSession") is made in a
+//     copy of that version, a hidden key beside it, made at its first change. At commit the
+//     version is renamed to a hidden name, the copy takes its name, and the old one goes. A
+//     client application reading at any moment sees the old version or the new one whole (one
+//     opening the version in the instant between the two renames finds none).
+//   - A key created above that level is built under a hidden pending name beside its place and
+//     renamed into place at commit; a key deleted above it stays in place until commit and then
+//     goes the same way as an old version. Value changes above that level are made in place and
+//     undone by a rollback (nothing a client reads lies there).
+//   - Hidden names ("{zel-...}") hold the process id, its start time and a number: no run ever
+//     reuses one. They are never listed and cannot be created by a caller.
+//   - Each such step is written to a journal before its key exists, under
+//     "Software\ZEL Session Manager\Journal" of HKEY_CURRENT_USER, named after the process (its
+//     id and start time, so that a later process with the same id, after a restart of Windows or
+//     of Wine's server, is not taken for it). The word "committed" goes into the journal before
+//     the first rename. Every open of a hive (any command) first finishes the steps of a dead
+//     writer's committed journal and removes the hidden keys of one that had not committed, so
+//     that after a killed or interrupted process and the next run each version is wholly as
+//     before or wholly as after, and no key of ours is left.
+//   - Inside a copy nothing needs a journal: keys are made under their own names, deleted keys go
+//     at commit. A nested Transaction that rolls back is undone in the copy.
+//   - A change to a version copies the whole version first: its cost grows with the number of
+//     sessions in that version. Changes made by another program to a version while a
+//     Transaction of ours changes it are lost when the copy takes its place.
+//   Outside a Transaction each single value write, value delete, key creation and rename is
+//   atomic on its own; a deletion and a rename that changes only letter case (which Windows
+//   refuses, so it goes through a hidden name) are Transactions of their own.
 // - Reads never wait for a writer. POSIX: a ReadTransaction (a deferred SQLite transaction) sees
 //   one committed state of the file, the one at its first read, for as long as it is open:
 //   changes another process commits meanwhile are not seen until it ends, and it takes no write
@@ -349,10 +369,14 @@ class RegKey {
     friend class Hive;
     RegKey(std::shared_ptr<Hive> hive, int64_t id, std::string path,
            std::shared_ptr<void> handle = {});
+    // Win32: the open key to use now. A key opened before its version was copied for a
+    // Transaction (or before such a copy took its place) is opened again by its path.
+    std::shared_ptr<void> liveHandle() const;
     std::shared_ptr<Hive> hive_;
-    int64_t id_ = 0;
+    // POSIX: the key's row. Win32: the hive's generation when handle_ was opened.
+    mutable int64_t id_ = 0;
     std::string path_;
-    std::shared_ptr<void> handle_;  // Win32: the open key; unused on POSIX
+    mutable std::shared_ptr<void> handle_;  // Win32: the open key; unused on POSIX
 };
 
 // Joins two paths with exactly one "\" between them.

@@ -1,0 +1,658 @@
+// The open hive of the Win32 backend: finding keys through the steps of an open Transaction, and
+// taking those steps (Win32Hive.h says how they make a change whole).
+#include "platform/registry/win32/Win32Hive.h"
+#include "platform/win32/WideText.h"
+
+namespace zel::reg {
+
+using namespace win32hive;
+using win32::narrow;
+using win32::widen;
+
+namespace {
+
+// The version a key path lies in (its first kUnitDepth segments), or "" above that level.
+std::string unitOf(const std::string& logicalPath) {
+    const auto segments = splitPath(logicalPath);
+    if (segments.size() < kUnitDepth) return {};
+    std::string out;
+    for (size_t i = 0; i < kUnitDepth; ++i) out = joinPath(out, segments[i]);
+    return out;
+}
+
+}  // namespace
+
+std::string Hive::Impl::Pending::logicalPath() const {
+    return joinPath(parentPath, narrow(step.finalName));
+}
+
+bool Hive::Impl::armWatch() {
+    constexpr DWORD kFilter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+    // Thread-agnostic, so that the watch outlives the thread that armed it; a system that does
+    // not know the flag ties it to the thread.
+    LONG rc = RegNotifyChangeKeyValue(hkey(watch.key), TRUE, kFilter | REG_NOTIFY_THREAD_AGNOSTIC,
+                                      watch.event.get(), TRUE);
+    if (rc == ERROR_INVALID_PARAMETER)
+        rc = RegNotifyChangeKeyValue(hkey(watch.key), TRUE, kFilter, watch.event.get(), TRUE);
+    return rc == ERROR_SUCCESS;
+}
+
+// An event the registry signals at the first change below the root after each arming. A signal
+// consumed before the next arming is no loss: the caller re-reads after the count moved, and
+// sees every change made until then.
+uint64_t Hive::Impl::changeCount() {
+    if (!watch.key) {
+        HKEY key = nullptr;
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (event) watch.event = Handle(event, [](void* e) { CloseHandle(e); });
+        if (event && RegOpenKeyExW(hkey(root), nullptr, 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
+            watch.key = adopt(key);
+        watch.armed = watch.key && armWatch();
+        return watch.count;
+    }
+    if (!watch.armed) {
+        // No watch: every question is answered "changed", which is never wrong.
+        ++watch.count;
+        watch.armed = armWatch();
+    } else if (WaitForSingleObject(watch.event.get(), 0) == WAIT_OBJECT_0) {
+        ++watch.count;
+        watch.armed = armWatch();
+    }
+    return watch.count;
+}
+
+Handle Hive::Impl::openKey(HKEY parent, const std::wstring& name, bool mayFail) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(parent, name.c_str(), 0, kReadWrite, &key);
+    if (rc == ERROR_ACCESS_DENIED) rc = RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key);
+    if (rc == ERROR_SUCCESS) return adopt(key);
+    if (!mayFail ||
+        (rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND && rc != ERROR_KEY_DELETED))
+        fail(rc, "Cannot open the registry key " + narrow(name));
+    return nullptr;
+}
+
+Handle Hive::Impl::createKey(HKEY parent, const std::wstring& name, const std::string& what,
+                             DWORD* disposition) {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              kReadWrite, nullptr, &key, disposition);
+    if (rc == ERROR_ACCESS_DENIED && keyDeleted(borrowed(parent))) rc = ERROR_KEY_DELETED;
+    if (rc != ERROR_SUCCESS) fail(rc, "Cannot create the registry key " + what);
+    return adopt(key);
+}
+
+void Hive::Impl::checkWrite(const std::string& what) {
+    if (readDepth > 0 && depth == 0)
+        throw RegistryError(RegError::accessDenied,
+                            "Cannot change " + what + " inside a read transaction");
+}
+
+// True when the key is one of the index or lies below one.
+bool Hive::Impl::inside(const std::string& logicalPath,
+                        const std::unordered_map<std::string, size_t>& index) const {
+    if (index.empty()) return false;
+    const std::string folded = foldName(logicalPath);
+    for (size_t at = folded.find('\\', 1);; at = folded.find('\\', at + 1)) {
+        if (index.count(folded.substr(0, at))) return true;
+        if (at == std::string::npos) return false;
+    }
+}
+
+// A key this Transaction deleted is gone for its writers too, as on the hive file.
+void Hive::Impl::checkNotDeleted(const std::string& logicalPath, const std::string& what) const {
+    if (inside(logicalPath, deletedKeys))
+        throw RegistryError(RegError::keyDeleted,
+                            "Cannot write " + what + ": the key has been deleted");
+}
+
+bool Hive::Impl::insideUnit(const std::string& logicalPath) const {
+    if (units.empty()) return false;
+    const std::string unit = unitOf(logicalPath);
+    return !unit.empty() && units.count(foldName(unit));
+}
+
+// Opens one child by its logical name: a version being changed answers with its copy, a key being
+// built under its pending name, a key being deleted not at all.
+Handle Hive::Impl::openChild(const Handle& parent, const std::string& parentPath,
+                             const std::string& name, std::string& spelled) {
+    const std::wstring wide = widen(name);
+    if (isOurs(wide)) return nullptr;
+    if (!pending.empty()) {
+        const std::string folded = foldName(joinPath(parentPath, name));
+        auto use = [&](size_t i) {
+            spelled = narrow(pending[i].step.finalName);
+            return openKey(hkey(parent), pending[i].step.newName);
+        };
+        if (auto it = units.find(folded); it != units.end()) return use(it->second);
+        if (auto it = newKeys.find(folded); it != newKeys.end()) return use(it->second);
+        if (deletedKeys.count(folded)) return nullptr;
+    }
+    Handle h = openKey(hkey(parent), wide);
+    if (!h) return nullptr;
+    spelled = storedName(h);
+    if (spelled.empty()) spelled = name;
+    return h;
+}
+
+Handle Hive::Impl::resolve(Handle at, std::string& path, std::string_view relative) {
+    for (const auto& segment : splitPath(relative)) {
+        std::string spelled;
+        at = openChild(at, path, segment, spelled);
+        if (!at) return nullptr;
+        path = joinPath(path == "\\" ? "" : path, spelled);
+    }
+    return at;
+}
+
+Handle Hive::Impl::create(Handle at, std::string& path, std::string_view relative, bool* made) {
+    if (made) *made = false;
+    for (const auto& segment : splitPath(relative)) {
+        if (made) *made = false;
+        const std::string parentPath = path == "\\" ? "" : path;
+        std::string spelled;
+        if (depth > 0 && insideNewKey(parentPath) && !isOurs(widen(segment))) {
+            // Inside a key this Transaction builds nothing is pending or deleted: one call opens
+            // the child or makes it (an import of many sessions saves a round trip per key).
+            DWORD disposition = 0;
+            at = createKey(hkey(at), widen(segment), joinPath(parentPath, segment), &disposition);
+            spelled = disposition == REG_OPENED_EXISTING_KEY ? storedName(at) : segment;
+            if (spelled.empty()) spelled = segment;
+            if (made) *made = disposition == REG_CREATED_NEW_KEY;
+            path = joinPath(parentPath, spelled);
+            continue;
+        }
+        Handle next = openChild(at, path, segment, spelled);
+        if (!next) {
+            checkWrite("the registry key " + joinPath(parentPath, segment));
+            checkNotDeleted(path, "a subkey of " + path);
+            if (isOurs(widen(segment)))
+                throw RegistryError(RegError::invalidData,
+                                    "The key name " + segment + " is reserved");
+            if (depth > 0) {
+                if (prepareWrite(parentPath)) {
+                    std::string again = "\\";
+                    at = resolve(root, again, parentPath);
+                    if (!at)
+                        throw RegistryError(RegError::keyDeleted,
+                                            "Cannot create " + segment + ": " + parentPath +
+                                                " has been deleted");
+                }
+                if (insideNewKey(parentPath))
+                    next = createKey(hkey(at), widen(segment), joinPath(parentPath, segment));
+                else if (insideUnit(parentPath))
+                    next = createInCopy(at, parentPath, segment);
+                else
+                    next = beginNew(at, parentPath, widen(segment));
+            } else {
+                next = createKey(hkey(at), widen(segment), joinPath(parentPath, segment));
+            }
+            spelled = segment;
+            if (made) *made = true;
+        }
+        at = next;
+        path = joinPath(parentPath, spelled);
+    }
+    return at;
+}
+
+std::vector<std::string> Hive::Impl::childNames(const Handle& key, const std::string& keyPath) {
+    const std::string self = keyPath == "\\" ? "" : keyPath;
+    std::vector<std::string> out;
+    for (const auto& name : readSubkeys(hkey(key))) {
+        if (isOurs(name)) {
+            // This Transaction's new keys count under their final names.
+            auto it = byNewName.find(name);
+            if (it != byNewName.end()) {
+                const Pending& p = pending[it->second];
+                if (!p.dropped && !p.unit && namesEqual(p.parentPath, self))
+                    out.push_back(narrow(p.step.finalName));
+            }
+            continue;
+        }
+        if (!deletedKeys.empty() || !newKeys.empty()) {
+            // A key deleted or being replaced: gone, or listed through its new key.
+            const std::string folded = foldName(joinPath(self, narrow(name)));
+            if (deletedKeys.count(folded) || newKeys.count(folded)) continue;
+        }
+        out.push_back(narrow(name));
+    }
+    sortNames(out);
+    return out;
+}
+
+Handle Hive::Impl::live(const Handle& handle, const std::string& path, int64_t& id) {
+    if (id == generation) return handle;
+    const int64_t opened = id;
+    id = generation;
+    if (unitEpoch.empty()) return handle;
+    const std::string unit = unitOf(path);
+    if (unit.empty()) return handle;
+    auto it = unitEpoch.find(foldName(unit));
+    if (it == unitEpoch.end() || opened >= it->second) return handle;
+    std::string at = "\\";
+    Handle again = resolve(root, at, path);
+    // A key that is gone since keeps its old handle, which reads as deleted.
+    return again ? again : handle;
+}
+
+bool Hive::Impl::prepareWrite(const std::string& logicalPath) {
+    if (depth == 0) return false;
+    const std::string unit = unitOf(logicalPath);
+    if (unit.empty()) return false;
+    if (units.count(foldName(unit)) || insideNewKey(unit) || inside(unit, deletedKeys))
+        return false;
+    return stage(unit) != nullptr;
+}
+
+std::string Hive::Impl::physicalOf(const std::string& logicalPath) const {
+    std::string out = rootPath;
+    for (const auto& s : splitPath(logicalPath)) out = physicalJoin(out, s);
+    return out;
+}
+
+void Hive::Impl::record(size_t n) {
+    const Pending& p = pending[n];
+    if (!p.journaled) return;
+    if (!journal) journal = std::make_unique<Journal>();
+    journal->record(n, physicalOf(p.parentPath), p.step);
+}
+
+void Hive::Impl::forget(Pending& p) {
+    p.dropped = true;
+    if (p.journaled && journal) journal->forget(static_cast<size_t>(&p - pending.data()));
+}
+
+// Copies a version beside itself; every change to it until commit goes into the copy.
+Handle Hive::Impl::stage(const std::string& unitPath) {
+    const auto segments = splitPath(unitPath);
+    std::string parentPath = "\\";
+    Handle parent = resolve(root, parentPath, parentPathOf(segments));
+    if (!parent) return nullptr;
+    std::string spelled;
+    Handle current = openChild(parent, parentPath, segments.back(), spelled);
+    if (!current) return nullptr;
+    Pending p;
+    p.parent = parent;
+    p.parentPath = parentPath == "\\" ? "" : parentPath;
+    p.step.finalName = widen(spelled);
+    p.step.newName = uniqueName(L"new");
+    p.step.oldName = uniqueName(L"old");
+    p.unit = true;
+    p.journaled = true;
+    const size_t index = pending.size();
+    pending.push_back(p);
+    Handle copy;
+    try {
+        record(index);
+        DWORD disposition = 0;
+        copy = createKey(hkey(parent), p.step.newName, unitPath, &disposition);
+        LONG rc = copyKeyTree(hkey(current), hkey(copy));
+        if (rc != ERROR_SUCCESS) fail(rc, "Cannot copy the registry key " + unitPath);
+    } catch (...) {
+        try {
+            carryOut(hkey(parent), p.step, false);
+        } catch (...) {
+        }
+        forget(pending[index]);
+        pending.pop_back();
+        throw;
+    }
+    const std::string folded = foldName(unitPath);
+    units[folded] = index;
+    byNewName[p.step.newName] = index;
+    unitEpoch[folded] = ++generation;
+    return copy;
+}
+
+// A key this Transaction creates: built under a pending name (replacing a key of that name that
+// it deleted), renamed into place at commit.
+Handle Hive::Impl::beginNew(const Handle& parent, const std::string& parentPath,
+                            const std::wstring& finalName) {
+    const std::string logical = joinPath(parentPath, narrow(finalName));
+    const std::string folded = foldName(logical);
+    size_t index = pending.size();
+    if (auto it = deletedKeys.find(folded); it != deletedKeys.end()) {
+        index = it->second;
+        deletedKeys.erase(it);
+    } else {
+        Pending p;
+        p.parent = parent;
+        p.parentPath = parentPath;
+        p.step.finalName = finalName;
+        p.journaled = !insideUnit(parentPath);
+        pending.push_back(std::move(p));
+    }
+    Pending& p = pending[index];
+    p.step.newName = uniqueName(L"pending");
+    Handle key;
+    try {
+        record(index);  // before the key exists
+        key = createKey(hkey(parent), p.step.newName, logical);
+    } catch (...) {
+        p.step.newName.clear();
+        if (p.step.oldName.empty()) {
+            forget(p);
+        } else {
+            deletedKeys[folded] = index;
+            record(index);
+        }
+        throw;
+    }
+    newKeys[folded] = index;
+    byNewName[p.step.newName] = index;
+    return key;
+}
+
+// A key made in a staged copy goes straight under its name: nobody reads the copy, and a
+// rollback removes it again. One made where this Transaction deleted a key replaces that key now.
+Handle Hive::Impl::createInCopy(const Handle& parent, const std::string& parentPath,
+                                const std::string& name) {
+    const std::string logical = joinPath(parentPath, name);
+    const std::string folded = foldName(logical);
+    if (auto it = deletedKeys.find(folded); it != deletedKeys.end()) {
+        Pending& old = pending[it->second];
+        LONG rc = RegDeleteTreeW(hkey(parent), old.step.finalName.c_str());
+        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+            fail(rc, "Cannot replace the registry key " + logical);
+        old.dropped = true;
+        deletedKeys.erase(it);
+    }
+    Handle key = createKey(hkey(parent), widen(name), logical);
+    created[folded] = 0;
+    Undo u;
+    u.key = parent;
+    u.name = widen(name);
+    u.createdKey = true;
+    u.folded = folded;
+    undo.push_back(std::move(u));
+    return key;
+}
+
+// The steps inside a key that goes: their keys go with it.
+void Hive::Impl::dropBelow(const std::string& folded) {
+    const std::string prefix = folded + "\\";
+    for (auto* index : {&newKeys, &deletedKeys, &units, &created}) {
+        for (auto it = index->begin(); it != index->end();) {
+            if (it->first.compare(0, prefix.size(), prefix) != 0) {
+                ++it;
+                continue;
+            }
+            if (index != &created) {
+                Pending& p = pending[it->second];
+                if (!p.dropped) {
+                    carryOut(hkey(p.parent), p.step, false);
+                    forget(p);
+                }
+                if (p.unit) unitEpoch[it->first] = ++generation;
+            }
+            it = index->erase(it);
+        }
+    }
+}
+
+bool Hive::Impl::deleteChild(const Handle& parentIn, const std::string& parentPath,
+                             const std::string& name) {
+    checkWrite("the registry key " + joinPath(parentPath, name));
+    begin();
+    bool deleted = false;
+    try {
+        Handle parent = parentIn;
+        if (prepareWrite(parentPath)) {
+            std::string again = "\\";
+            parent = resolve(root, again, parentPath);
+        }
+        std::string spelled;
+        Handle child = parent ? openChild(parent, parentPath, name, spelled) : nullptr;
+        if (child) {
+            child.reset();
+            deleted = true;
+            const std::string logical = joinPath(parentPath, spelled);
+            const std::string folded = foldName(logical);
+            dropBelow(folded);
+            if (auto it = newKeys.find(folded); it != newKeys.end()) {
+                // A key this Transaction built: it simply goes (a key it replaced stays deleted).
+                const size_t index = it->second;
+                Pending& p = pending[index];
+                newKeys.erase(it);
+                byNewName.erase(p.step.newName);
+                carryOut(hkey(p.parent), p.step, false);
+                p.step.newName.clear();
+                if (p.step.oldName.empty() && p.step.restoreName.empty()) {
+                    forget(p);
+                } else {
+                    p.step.restoreName.clear();
+                    if (p.step.oldName.empty()) p.step.oldName = uniqueName(L"old");
+                    deletedKeys[folded] = index;
+                    record(index);
+                }
+            } else if (auto unit = units.find(folded); unit != units.end()) {
+                // A version being changed: its copy goes, the version with it at commit.
+                const size_t index = unit->second;
+                Pending& p = pending[index];
+                units.erase(unit);
+                byNewName.erase(p.step.newName);
+                carryOut(hkey(p.parent), p.step, false);
+                p.unit = false;
+                p.step.newName.clear();
+                deletedKeys[folded] = index;
+                record(index);
+                unitEpoch[folded] = ++generation;
+            } else if (created.erase(folded) || insideNewKey(parentPath)) {
+                LONG rc = RegDeleteTreeW(hkey(parent), widen(spelled).c_str());
+                if (rc != ERROR_SUCCESS) fail(rc, "Cannot delete the registry key " + logical);
+            } else {
+                Pending p;
+                p.parent = parent;
+                p.parentPath = parentPath;
+                p.step.finalName = widen(spelled);
+                p.step.oldName = uniqueName(L"old");
+                p.journaled = !insideUnit(parentPath);
+                pending.push_back(std::move(p));
+                record(pending.size() - 1);
+                deletedKeys[folded] = pending.size() - 1;
+            }
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+    return deleted;
+}
+
+// Windows refuses a rename that changes only letter case: the key goes through a hidden name,
+// as a step of its own.
+void Hive::Impl::renameCaseOnly(const Handle& parentIn, const std::string& parentPath,
+                                const std::wstring& oldName, const std::wstring& newName) {
+    checkWrite("the registry key " + joinPath(parentPath, narrow(oldName)));
+    begin();
+    try {
+        Handle parent = parentIn;
+        if (prepareWrite(parentPath)) {
+            std::string again = "\\";
+            parent = resolve(root, again, parentPath);
+        }
+        Pending p;
+        p.parent = parent;
+        p.parentPath = parentPath;
+        p.step.finalName = newName;
+        p.step.newName = uniqueName(L"rename");
+        p.step.restoreName = oldName;
+        p.journaled = !insideUnit(parentPath);
+        pending.push_back(std::move(p));
+        const size_t index = pending.size() - 1;
+        record(index);
+        const Pending& made = pending[index];
+        LONG rc = renameKey(hkey(parent), oldName, made.step.newName);
+        if (rc != ERROR_SUCCESS) fail(rc, "Cannot rename " + joinPath(parentPath, narrow(oldName)));
+        newKeys[foldName(made.logicalPath())] = index;
+        byNewName[made.step.newName] = index;
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
+void Hive::Impl::setValue(const Handle& key, const std::string& keyPath, std::string_view name,
+                          uint32_t type, const uint8_t* data, size_t size) {
+    const std::string what = "value '" + std::string(name) + "' of " + keyPath;
+    checkWrite(what);
+    checkNotDeleted(keyPath, what);
+    Handle h = key;
+    if (prepareWrite(keyPath)) {
+        std::string again = "\\";
+        h = resolve(root, again, keyPath);
+        if (!h)
+            throw RegistryError(RegError::keyDeleted,
+                                "Cannot write " + what + ": the key has been deleted");
+    }
+    const std::wstring wide = widen(name);
+    const bool logged = depth > 0 && !insideNewKey(keyPath);
+    if (logged) undo.push_back({h, wide, readStored(hkey(h), wide), false, {}});
+    const std::vector<uint8_t> stored = toStored(type, data, size);
+    LONG rc = RegSetValueExW(hkey(h), wide.c_str(), 0, type, stored.data(),
+                             static_cast<DWORD>(stored.size()));
+    if (rc != ERROR_SUCCESS) {
+        if (logged) undo.pop_back();
+        if (keyDeleted(h)) rc = ERROR_KEY_DELETED;
+        if (rc == ERROR_KEY_DELETED)
+            throw RegistryError(RegError::keyDeleted,
+                                "Cannot write " + what + ": the key has been deleted");
+        fail(rc, "Cannot write " + what);
+    }
+}
+
+bool Hive::Impl::deleteValue(const Handle& key, const std::string& keyPath,
+                             std::string_view name) {
+    const std::string what = "value '" + std::string(name) + "' of " + keyPath;
+    checkWrite("the " + what);
+    checkNotDeleted(keyPath, what);
+    const std::wstring wide = widen(name);
+    if (!readStored(hkey(key), wide).exists) return false;
+    Handle h = key;
+    if (prepareWrite(keyPath)) {
+        std::string again = "\\";
+        h = resolve(root, again, keyPath);
+        if (!h) return false;
+    }
+    StoredValue before = readStored(hkey(h), wide);
+    if (!before.exists) return false;
+    LONG rc = RegDeleteValueW(hkey(h), wide.c_str());
+    if (rc == ERROR_FILE_NOT_FOUND) return false;
+    if (rc != ERROR_SUCCESS) fail(rc, "Cannot delete " + what);
+    if (depth > 0 && !insideNewKey(keyPath)) undo.push_back({h, wide, std::move(before), false, {}});
+    return true;
+}
+
+void Hive::Impl::begin() {
+    if (readDepth > 0 && depth == 0)
+        throw std::logic_error("A registry change cannot start inside a read transaction");
+    marks.emplace_back(pending.size(), undo.size());
+    ++depth;
+}
+
+void Hive::Impl::clearSteps() noexcept {
+    pending.clear();
+    newKeys.clear();
+    deletedKeys.clear();
+    units.clear();
+    created.clear();
+    byNewName.clear();
+    undo.clear();
+}
+
+// The copies are read by nobody, so their steps go first and need no journal; then the journal
+// says "committed" and the steps that readers see are taken, in the order they were made.
+void Hive::Impl::commit() {
+    if (depth == 1) {
+        bool committed = false;
+        try {
+            for (const auto& p : pending) {
+                if (p.dropped || p.journaled) continue;
+                if (p.step.newName.empty()) {
+                    LONG rc = RegDeleteTreeW(hkey(p.parent), p.step.finalName.c_str());
+                    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+                        fail(rc, "Cannot delete the registry key " + p.logicalPath());
+                } else {
+                    carryOut(hkey(p.parent), p.step, true);
+                }
+            }
+            if (journal) {
+                journal->markCommitted();
+                committed = true;
+                for (const auto& p : pending)
+                    if (!p.dropped && p.journaled) carryOut(hkey(p.parent), p.step, true);
+                journal->finish();
+                journal.reset();
+            }
+        } catch (...) {
+            // Before "committed" nothing is seen yet and everything goes back; after it, the
+            // journal stays for the next program to finish.
+            if (!committed) {
+                for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+                    try {
+                        if (!it->dropped && it->journaled) carryOut(hkey(it->parent), it->step, false);
+                    } catch (...) {
+                    }
+                }
+                if (journal) journal->finish();
+            }
+            journal.reset();
+            for (const auto& [folded, index] : units) unitEpoch[folded] = ++generation;
+            clearSteps();
+            marks.pop_back();
+            --depth;
+            throw;
+        }
+        clearSteps();
+    }
+    marks.pop_back();
+    --depth;
+}
+
+void Hive::Impl::rollback() noexcept {
+    auto [pendingSize, undoSize] = marks.back();
+    while (undo.size() > undoSize) {
+        const Undo& u = undo.back();
+        if (u.createdKey) {
+            RegDeleteTreeW(hkey(u.key), u.name.c_str());
+            created.erase(u.folded);
+        } else if (u.before.exists) {
+            RegSetValueExW(hkey(u.key), u.name.c_str(), 0, u.before.type, u.before.data.data(),
+                           static_cast<DWORD>(u.before.data.size()));
+        } else {
+            RegDeleteValueW(hkey(u.key), u.name.c_str());
+        }
+        undo.pop_back();
+    }
+    while (pending.size() > pendingSize) {
+        Pending& p = pending.back();
+        const size_t index = pending.size() - 1;
+        if (!p.dropped) {
+            try {
+                carryOut(hkey(p.parent), p.step, false);
+            } catch (...) {
+            }
+            forget(p);
+        }
+        const std::string folded = foldName(p.logicalPath());
+        for (auto* index_ : {&newKeys, &deletedKeys, &units}) {
+            auto it = index_->find(folded);
+            if (it != index_->end() && it->second == index) index_->erase(it);
+        }
+        if (!p.step.newName.empty()) byNewName.erase(p.step.newName);
+        if (p.unit) unitEpoch[folded] = ++generation;
+        pending.pop_back();
+    }
+    marks.pop_back();
+    --depth;
+    if (depth == 0) {
+        if (journal) journal->finish();
+        journal.reset();
+        clearSteps();
+    }
+}
+
+}  // namespace zel::reg
