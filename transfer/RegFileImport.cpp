@@ -62,7 +62,7 @@ class ImportTransaction {
 }  // namespace
 
 std::string regTypeName(uint32_t type) {
-    switch (type) {
+    switch (type & ~reg::kStoredStringForm) {
         case reg::regNone:
             return "REG_NONE";
         case reg::regSz:

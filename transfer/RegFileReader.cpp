@@ -244,9 +244,6 @@ std::vector<uint8_t> hexTextToHive(uint32_t type, std::vector<uint8_t> raw, bool
     if (raw.empty()) return raw;
     std::string text;
     if (utf16) {
-        if (raw.size() % 2 != 0) {
-            throw RegFileError(line, "text data in UTF-16 must have an even number of bytes");
-        }
         if (raw[raw.size() - 2] != 0 || raw[raw.size() - 1] != 0) raw.insert(raw.end(), {0, 0});
         std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
         if (auto decoded = utf16leToUtf8(bytes)) {
@@ -438,7 +435,13 @@ class Parser {
             readHexList(rest.substr(1), line, lines, op.data);
             if (op.type == reg::regSz || op.type == reg::regExpandSz ||
                 op.type == reg::regMultiSz) {
-                op.data = hexTextToHive(op.type, std::move(op.data), hexTextIsUtf16_, line);
+                if (hexTextIsUtf16_ && op.data.size() % 2) {
+                    // UTF-16 text of an odd number of bytes, as the registry may hold it: the
+                    // bytes go in as they are.
+                    op.type |= reg::kStoredStringForm;
+                } else {
+                    op.data = hexTextToHive(op.type, std::move(op.data), hexTextIsUtf16_, line);
+                }
             }
         } else {
             throw RegFileError(line,

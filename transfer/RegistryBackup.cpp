@@ -81,6 +81,7 @@ std::vector<uint8_t> utf16leBytes(const std::u16string& units) {
 // text that is not well-formed UTF-8 goes as the unpaired surrogate U+DC80..U+DCFF, the unit the
 // Windows registry holds for it, so that an import gives back the same bytes on either backend.
 std::vector<uint8_t> fileBytes(const reg::RegValue& v) {
+    if (v.type & reg::kStoredStringForm) return v.data;  // already the registry's own bytes
     if (v.type == reg::regSz || v.type == reg::regExpandSz) {
         std::string text(bytesOf(v.data));
         text.push_back('\0');
@@ -96,7 +97,7 @@ void appendHexLine(std::string& out, const reg::RegValue& v, size_t lineStart) {
     } else {
         out += "hex(";
         char type[16];
-        std::snprintf(type, sizeof type, "%x", v.type);
+        std::snprintf(type, sizeof type, "%x", v.type & ~reg::kStoredStringForm);
         out += type;
         out += "):";
     }

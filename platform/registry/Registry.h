@@ -32,6 +32,11 @@
 //   - REG_DWORD holds 4 bytes little-endian, or data of another length as written (a ".reg"
 //     import keeps hex(4) data of 0 or 8 bytes as the registry editor does; dword() gives no
 //     number for it); any other type is opaque bytes.
+//   A string value whose stored form the UTF-8 text cannot hold (Win32: UTF-16 data of an odd
+//   number of bytes, as another program may write it) reads with its type plus kStoredStringForm
+//   and its stored bytes as they are, so that a backup carries it byte for byte. Writing such a
+//   type stores the bytes as they are under the plain type (POSIX: converted as UTF-16LE text,
+//   the odd last byte left off).
 //   Win32: the three string types are stored as UTF-16, as client applications read them: the
 //   whole UTF-8 data converted, zeros included, plus one terminating zero for REG_SZ and
 //   REG_EXPAND_SZ; reading gives all of it back less exactly that one terminating zero.
@@ -135,6 +140,12 @@ enum RegType : uint32_t {
     regMultiSz = 7,
     regQword = 11,
 };
+
+// Added to a string type: the data is the registry's stored form (see the contract above).
+constexpr uint32_t kStoredStringForm = 0x8000'0000u;
+// The UTF-8 form of a string type's stored UTF-16LE bytes (less one terminating zero for REG_SZ
+// and REG_EXPAND_SZ; an odd last byte is left off).
+std::vector<uint8_t> textOfStoredString(uint32_t type, std::span<const uint8_t> stored);
 
 // Error codes carried by RegistryError (Windows error numbers where one exists).
 enum class RegError : int {

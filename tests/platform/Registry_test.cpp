@@ -281,3 +281,22 @@ TEST_F(RegistryTest, VisitSubkeysGivesTheWantedValuesOfEverySubkeyInOrder) {
     EXPECT_THROW(sessions.visitSubkeys(nine, [](std::string_view, auto) {}),
                  std::invalid_argument);
 }
+
+TEST_F(RegistryTest, StringsInTheRegistrysStoredFormAreWrittenAsStored) {
+    auto key = RegKey::create(hive, "Stored");
+    key.setValue("even", regSz | kStoredStringForm, {'a', 0, 'b', 0, 0, 0});
+    key.setValue("odd", regExpandSz | kStoredStringForm, {'a', 0, 'b', 0, 'c'});
+    // Whole UTF-16 text reads back as text on both backends.
+    EXPECT_EQ(key.value("even")->type, regSz);
+    EXPECT_EQ(key.value("even")->text(), "ab");
+    // Half a character: the Windows registry keeps it, and gives the stored form back; the hive
+    // file keeps the whole characters.
+    auto odd = key.value("odd");
+    if (hive->isWindowsRegistry()) {
+        EXPECT_EQ(odd->type, regExpandSz | kStoredStringForm);
+        EXPECT_EQ(odd->data, (std::vector<uint8_t>{'a', 0, 'b', 0, 'c'}));
+    } else {
+        EXPECT_EQ(odd->type, regExpandSz);
+        EXPECT_EQ(odd->text(), "ab");
+    }
+}

@@ -413,15 +413,14 @@ TEST(RegFileReader, HeaderMayFollowBlanks) {
 }
 
 TEST(RegFileReader, VersionFiveHexTextMustBeUtf16) {
+    // Text of an odd number of bytes, as the registry may hold it, goes in as stored.
     std::u16string text =
         u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\S]\r\n"
         u"\"a\"=hex(1):41,00,42\r\n";
-    try {
-        zel::parseRegFile(utf16File(text));
-        ADD_FAILURE() << "accepted";
-    } catch (const zel::RegFileError& e) {
-        EXPECT_EQ(e.line(), 3);
-    }
+    auto odd = zel::parseRegFile(utf16File(text));
+    ASSERT_EQ(odd.operations.size(), 2u);
+    EXPECT_EQ(odd.operations[1].type, zel::reg::regSz | zel::reg::kStoredStringForm);
+    EXPECT_EQ(odd.operations[1].data, (std::vector<uint8_t>{0x41, 0x00, 0x42}));
     // A broken character in the text itself names its line too.
     std::u16string broken = u"Windows Registry Editor Version 5.00\r\n\r\n\"a\"=\"";
     broken += static_cast<char16_t>(0xDC00);

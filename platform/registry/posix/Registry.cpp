@@ -1043,6 +1043,21 @@ void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<ui
 
 void RegKey::setValues(std::span<const ValueWrite> writes) {
     if (writes.empty()) return;
+    // A string in the registry's stored form becomes the hive's text form.
+    if (std::any_of(writes.begin(), writes.end(),
+                    [](const ValueWrite& w) { return (w.type & kStoredStringForm) != 0; })) {
+        std::vector<std::vector<uint8_t>> texts;
+        texts.reserve(writes.size());
+        std::vector<ValueWrite> plain(writes.begin(), writes.end());
+        for (auto& w : plain) {
+            if (!(w.type & kStoredStringForm)) continue;
+            texts.push_back(textOfStoredString(w.type, w.data));
+            w.type &= ~kStoredStringForm;
+            w.data = texts.back();
+        }
+        setValues(plain);
+        return;
+    }
     auto& impl = hive_->impl();
     // Rows of one statement: each statement costs as much again as a few of its rows.
     constexpr size_t kRows = 32;

@@ -495,32 +495,39 @@ void Hive::Impl::renameCaseOnly(const Handle& parentIn, const std::string& paren
     commit();
 }
 
-void Hive::Impl::setValue(const Handle& key, const std::string& keyPath, std::string_view name,
-                          uint32_t type, const uint8_t* data, size_t size) {
-    const std::string what = "value '" + std::string(name) + "' of " + keyPath;
-    checkWrite(what);
-    checkNotDeleted(keyPath, what);
+// The checks and the copy of a version come once per key; each value is then one call to the
+// registry (an import of many sessions writes hundreds of thousands of values).
+void Hive::Impl::setValues(const Handle& key, const std::string& keyPath,
+                           std::span<const RegKey::ValueWrite> writes) {
+    if (writes.empty()) return;
+    auto what = [&](std::string_view name) {
+        return "value '" + std::string(name) + "' of " + keyPath;
+    };
+    if (readDepth > 0 && depth == 0) checkWrite(what(writes.front().name));
+    if (!deletedKeys.empty()) checkNotDeleted(keyPath, what(writes.front().name));
     Handle h = key;
     if (prepareWrite(keyPath)) {
         std::string again = "\\";
         h = resolve(root, again, keyPath);
         if (!h)
-            throw RegistryError(RegError::keyDeleted,
-                                "Cannot write " + what + ": the key has been deleted");
+            throw RegistryError(RegError::keyDeleted, "Cannot write " + what(writes.front().name) +
+                                                          ": the key has been deleted");
     }
-    const std::wstring wide = widen(name);
     const bool logged = depth > 0 && !insideNewKey(keyPath);
-    if (logged) undo.push_back({h, wide, readStored(hkey(h), wide), false, {}});
-    const std::vector<uint8_t> stored = toStored(type, data, size);
-    LONG rc = RegSetValueExW(hkey(h), wide.c_str(), 0, type, stored.data(),
-                             static_cast<DWORD>(stored.size()));
-    if (rc != ERROR_SUCCESS) {
-        if (logged) undo.pop_back();
-        if (keyDeleted(h)) rc = ERROR_KEY_DELETED;
-        if (rc == ERROR_KEY_DELETED)
-            throw RegistryError(RegError::keyDeleted,
-                                "Cannot write " + what + ": the key has been deleted");
-        fail(rc, "Cannot write " + what);
+    for (const auto& w : writes) {
+        const std::wstring wide = widen(w.name);
+        if (logged) undo.push_back({h, wide, readStored(hkey(h), wide), false, {}});
+        const std::vector<uint8_t> stored = toStored(w.type, w.data.data(), w.data.size());
+        LONG rc = RegSetValueExW(hkey(h), wide.c_str(), 0, w.type & ~kStoredStringForm,
+                                 stored.data(), static_cast<DWORD>(stored.size()));
+        if (rc != ERROR_SUCCESS) {
+            if (logged) undo.pop_back();
+            if (keyDeleted(h)) rc = ERROR_KEY_DELETED;
+            if (rc == ERROR_KEY_DELETED)
+                throw RegistryError(RegError::keyDeleted,
+                                    "Cannot write " + what(w.name) + ": the key has been deleted");
+            fail(rc, "Cannot write " + what(w.name));
+        }
     }
 }
 

@@ -297,7 +297,8 @@ std::vector<std::string> RegKey::valueNames() const {
 std::optional<RegValue> RegKey::value(std::string_view name) const {
     StoredValue v = readStored(hkey(liveHandle()), widen(name));
     if (!v.exists) return std::nullopt;
-    return RegValue{std::string(name), v.type, fromStored(v.type, v.data.data(), v.data.size())};
+    return RegValue{std::string(name), storedType(v.type, v.data.size()),
+                    fromStored(v.type, v.data.data(), v.data.size())};
 }
 
 bool RegKey::hasValue(std::string_view name) const {
@@ -362,7 +363,8 @@ void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
                 continue;
             }
             data[i] = fromStored(v.type, v.data.data(), v.data.size());
-            views[i] = {v.type, {reinterpret_cast<const char*>(data[i].data()), data[i].size()}};
+            views[i] = {storedType(v.type, v.data.size()),
+                        {reinterpret_cast<const char*>(data[i].data()), data[i].size()}};
             present[i] = &views[i];
         }
         visit(name, std::span<const RegValueView* const>(present.data(), wanted.size()));
@@ -370,15 +372,15 @@ void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
-    hive_->impl().setValue(liveHandle(), path_, name, type, data.data(), data.size());
+    const ValueWrite one{name, type, data};
+    hive_->impl().setValues(liveHandle(), path_, std::span<const ValueWrite>(&one, 1));
 }
 
 void RegKey::setValues(std::span<const ValueWrite> writes) {
     // All or none, as one Transaction.
     std::optional<Hive::Transaction> t;
     if (writes.size() > 1) t.emplace(*hive_);
-    for (const auto& w : writes)
-        hive_->impl().setValue(liveHandle(), path_, w.name, w.type, w.data.data(), w.data.size());
+    hive_->impl().setValues(liveHandle(), path_, writes);
     if (t) t->commit();
 }
 

@@ -37,6 +37,7 @@ RegError errorOf(LONG rc) {
 }
 
 bool isStringType(uint32_t type) {
+    type &= ~kStoredStringForm;
     return type == regSz || type == regExpandSz || type == regMultiSz;
 }
 
@@ -74,7 +75,8 @@ std::string storedName(const Handle& h) {
 }
 
 std::vector<uint8_t> toStored(uint32_t type, const uint8_t* data, size_t size) {
-    if (!isStringType(type)) return std::vector<uint8_t>(data, data + size);
+    if (!isStringType(type) || (type & kStoredStringForm))
+        return std::vector<uint8_t>(data, data + size);
     std::wstring wide = widen(std::string_view(reinterpret_cast<const char*>(data), size));
     if (type != regMultiSz || wide.empty()) wide.push_back(L'\0');
     std::vector<uint8_t> out(wide.size() * 2);
@@ -83,13 +85,18 @@ std::vector<uint8_t> toStored(uint32_t type, const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> fromStored(uint32_t type, const uint8_t* data, size_t size) {
-    if (!isStringType(type)) return std::vector<uint8_t>(data, data + size);
+    // An odd number of bytes (see storedType) stays as stored.
+    if (!isStringType(type) || size % 2) return std::vector<uint8_t>(data, data + size);
     std::wstring wide(size / 2, L'\0');
     std::memcpy(wide.data(), data, wide.size() * 2);
     // One terminating zero belongs to the registry's form, not to the text.
     if (type != regMultiSz && !wide.empty() && wide.back() == L'\0') wide.pop_back();
     const std::string text = narrow(wide);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+uint32_t storedType(uint32_t type, size_t size) {
+    return isStringType(type) && size % 2 ? type | kStoredStringForm : type;
 }
 
 StoredValue readStored(HKEY key, const std::wstring& name) {
@@ -137,8 +144,8 @@ std::vector<RegValue> readValues(HKEY key) {
             continue;
         }
         if (rc != ERROR_SUCCESS) break;
-        out.push_back({narrow(std::wstring_view(name.data(), nameLength)), type,
-                       fromStored(type, data.data(), dataLength)});
+        out.push_back({narrow(std::wstring_view(name.data(), nameLength)),
+                       storedType(type, dataLength), fromStored(type, data.data(), dataLength)});
     }
     return out;
 }

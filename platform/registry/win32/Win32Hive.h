@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,8 @@ std::string storedName(const Handle& h);
 // from our raw form (UTF-8 strings without it), and back.
 std::vector<uint8_t> toStored(uint32_t type, const uint8_t* data, size_t size);
 std::vector<uint8_t> fromStored(uint32_t type, const uint8_t* data, size_t size);
+// The type a value reads with: a string type of an odd number of bytes gets kStoredStringForm.
+uint32_t storedType(uint32_t type, size_t size);
 
 struct StoredValue {
     bool exists = false;
@@ -207,8 +210,10 @@ struct Hive::Impl {
     bool deleteChild(const Handle& parent, const std::string& parentPath, const std::string& name);
     void renameCaseOnly(const Handle& parent, const std::string& parentPath,
                         const std::wstring& oldName, const std::wstring& newName);
-    void setValue(const Handle& key, const std::string& keyPath, std::string_view name,
-                  uint32_t type, const uint8_t* data, size_t size);
+    // Writes the values in order; all or none only inside a Transaction (RegKey::setValues opens
+    // one for several).
+    void setValues(const Handle& key, const std::string& keyPath,
+                   std::span<const RegKey::ValueWrite> writes);
     bool deleteValue(const Handle& key, const std::string& keyPath, std::string_view name);
 
     void begin();

@@ -10,6 +10,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/win32/WideText.h"
 #include "support/TempDir.h"
+#include "transfer/RegFileImport.h"
+#include "transfer/RegistryBackup.h"
 
 using namespace zel::reg;
 using zel::win32::narrow;
@@ -157,4 +159,32 @@ TEST_F(RegistryWhole, TheNextOpenFinishesACommittedJournalAndUndoesAnother) {
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZEL Session Manager\\Journal", 0,
                             KEY_READ, &left),
               ERROR_SUCCESS);
+}
+
+TEST_F(RegistryWhole, AnOddLengthStringSurvivesABackupAndRestoreByteForByte) {
+    // Another program stored a REG_SZ of five bytes: "ab" and half a character.
+    const BYTE odd[] = {'a', 0, 'b', 0, 'c'};
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (client.root + L"\\" + widen(kSessions + "\\A")).c_str(),
+                              L"Odd", REG_SZ, odd, sizeof odd),
+              ERROR_SUCCESS);
+    auto read = RegKey::open(hive, kSessions + "\\A")->value("Odd");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->type, regSz | kStoredStringForm);
+    EXPECT_EQ(read->data, std::vector<uint8_t>(odd, odd + sizeof odd));
+
+    const auto backup = zel::buildBackupText(hive, kVersion);
+    ASSERT_TRUE(backup);
+    hive->deleteTree(kVersion);
+    zel::importRegFileStreaming(hive, *backup, false, [](const zel::RegFileChange&) {});
+    BYTE back[16] = {};
+    DWORD type = 0, size = sizeof back;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (client.root + L"\\" + widen(kSessions + "\\A")).c_str(),
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, L"Odd", nullptr, &type, back, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + size), std::vector<uint8_t>(odd, odd + sizeof odd));
+    EXPECT_EQ(client.text(kSessions + "\\B", "Server"), "$OLD");  // the rest came back too
 }
