@@ -236,27 +236,15 @@ void recoverJournals() {
         if (!journal) continue;
         bool committed = false;
         std::map<std::wstring, std::vector<uint8_t>> steps;  // in the order they were taken
-        {
-            DWORD count = 0, maxName = 0, maxData = 0;
-            RegQueryInfoKeyW(hkey(journal), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             &count, &maxName, &maxData, nullptr, nullptr);
-            std::wstring valueName(maxName + 1, L'\0');
-            std::vector<uint8_t> data(maxData + 2);
-            for (DWORD i = 0; i < count; ++i) {
-                DWORD nameLength = static_cast<DWORD>(valueName.size());
-                DWORD dataLength = static_cast<DWORD>(data.size());
-                DWORD type = 0;
-                if (RegEnumValueW(hkey(journal), i, valueName.data(), &nameLength, nullptr, &type,
-                                  data.data(), &dataLength) != ERROR_SUCCESS)
-                    break;
-                std::wstring n(valueName.data(), nameLength);
-                if (n == kCommitted) {
-                    committed = true;
-                } else if (type == REG_MULTI_SZ) {
-                    steps[n].assign(data.begin(), data.begin() + dataLength);
-                }
+        forEachStoredValue(hkey(journal), [&](std::wstring_view n, DWORD type,
+                                              const uint8_t* data, DWORD size) -> LONG {
+            if (n == kCommitted) {
+                committed = true;
+            } else if (type == REG_MULTI_SZ) {
+                steps[std::wstring(n)].assign(data, data + size);
             }
-        }
+            return ERROR_SUCCESS;
+        });
         std::vector<std::pair<std::wstring, Step>> order;
         for (const auto& [n, data] : steps) {
             std::wstring parent;

@@ -122,20 +122,19 @@ StoredValue readStored(HKEY key, const std::wstring& name) {
     return v;
 }
 
-std::vector<RegValue> readValues(HKEY key) {
-    std::vector<RegValue> out;
+LONG forEachStoredValue(HKEY key, const StoredValueVisitor& visit) {
     DWORD count = 0, maxName = 0, maxData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                         &maxName, &maxData, nullptr, nullptr) != ERROR_SUCCESS)
-        return out;
+    LONG rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                               &maxName, &maxData, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
     std::wstring name(maxName + 1, L'\0');
     std::vector<uint8_t> data(maxData + 2);
     for (DWORD i = 0;; ++i) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD dataLength = static_cast<DWORD>(data.size());
         DWORD type = 0;
-        LONG rc =
-            RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+        rc = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(),
+                           &dataLength);
         if (rc == ERROR_MORE_DATA) {
             // Another program made a value larger meanwhile: grow and read this one again.
             name.resize(std::max<size_t>(name.size() * 2, 16384));
@@ -143,10 +142,20 @@ std::vector<RegValue> readValues(HKEY key) {
             --i;
             continue;
         }
-        if (rc != ERROR_SUCCESS) break;
-        out.push_back({narrow(std::wstring_view(name.data(), nameLength)),
-                       storedType(type, dataLength), fromStored(type, data.data(), dataLength)});
+        if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+        if (rc != ERROR_SUCCESS) return rc;
+        rc = visit(std::wstring_view(name.data(), nameLength), type, data.data(), dataLength);
+        if (rc != ERROR_SUCCESS) return rc;
     }
+}
+
+std::vector<RegValue> readValues(HKEY key) {
+    std::vector<RegValue> out;
+    forEachStoredValue(key, [&](std::wstring_view name, DWORD type, const uint8_t* data,
+                                DWORD size) -> LONG {
+        out.push_back({narrow(name), storedType(type, size), fromStored(type, data, size)});
+        return ERROR_SUCCESS;
+    });
     return out;
 }
 
@@ -202,23 +211,11 @@ LONG renameKey(HKEY parent, const std::wstring& from, const std::wstring& to) {
 
 // Our own walk rather than RegCopyTreeW, whose Wine version copied stale data in our tests.
 LONG copyKeyTree(HKEY from, HKEY to) {
-    DWORD count = 0, maxName = 0, maxData = 0;
-    LONG rc = RegQueryInfoKeyW(from, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                               &maxName, &maxData, nullptr, nullptr);
+    LONG rc = forEachStoredValue(from, [&](std::wstring_view name, DWORD type,
+                                           const uint8_t* data, DWORD size) {
+        return RegSetValueExW(to, std::wstring(name).c_str(), 0, type, data, size);
+    });
     if (rc != ERROR_SUCCESS) return rc;
-    std::wstring name(maxName + 1, L'\0');
-    std::vector<uint8_t> data(maxData + 2);
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD dataLength = static_cast<DWORD>(data.size());
-        DWORD type = 0;
-        rc = RegEnumValueW(from, i, name.data(), &nameLength, nullptr, &type, data.data(),
-                           &dataLength);
-        if (rc != ERROR_SUCCESS) return rc;
-        name[nameLength] = L'\0';
-        rc = RegSetValueExW(to, name.c_str(), 0, type, data.data(), dataLength);
-        if (rc != ERROR_SUCCESS) return rc;
-    }
     for (const auto& sub : readSubkeys(from)) {
         if (isOurs(sub)) continue;
         HKEY source = nullptr, target = nullptr;

@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +62,11 @@ struct StoredValue {
     std::vector<uint8_t> data;
 };
 StoredValue readStored(HKEY key, const std::wstring& name);
+// Calls visit(name, type, data, size) for every value of an open key as stored, in the
+// registry's order; the first error (of the registry or of visit) stops it and is returned.
+using StoredValueVisitor =
+    std::function<LONG(std::wstring_view name, DWORD type, const uint8_t* data, DWORD size)>;
+LONG forEachStoredValue(HKEY key, const StoredValueVisitor& visit);
 // Every value of an open key in the registry's order; empty for a deleted key.
 std::vector<RegValue> readValues(HKEY key);
 // The subkey names of an open key as stored, ours included.
