@@ -19,8 +19,9 @@ exe=$build/zelsession.exe
 [ -f "$exe" ] || { echo "kill trials: $exe is not built" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/zel-kill-XXXXXX)
-# Only this run's imports (their command lines name its folder) are killed.
-mine="zelsession\\.exe.*${work##*/}"
+# Only this run's zelsession.exe processes (Wine gives each the program's path, then the
+# arguments, which name this run's folder) are killed: not the shell or terminal around them.
+mine="^[^ ]*zelsession\\.exe .*${work##*/}"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= WAYLAND_DISPLAY=
 cleanup() { [ -n "${ZEL_KEEP_KILL_TRIALS:-}" ] && { echo "kept $work"; return; }; pkill -9 -f "$mine" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
@@ -139,7 +140,7 @@ done
 echo "kill trials: $(((trials + 1) / 2)) killed dry runs left the registry byte for byte as it was"
 
 if command -v script >/dev/null; then
-  stopped=0 completed=0
+  stopped=0 completed=0 said=0
   for ((t = 1; t <= (trials + 1) / 2; t++)); do
     reset_to base
     delay=$((RANDOM % (took[new] + 1)))
@@ -153,6 +154,7 @@ if command -v script >/dev/null; then
     snapshot "$work/state"
     if cmp -s "$work/state" "$work/new.before"; then
       stopped=$((stopped + 1))
+      grep -q 'interrupted; nothing was imported' "$work/ctrlc.log" && said=$((said + 1))
     elif cmp -s "$work/state" "$work/new.after"; then
       completed=$((completed + 1))
     else
@@ -160,7 +162,7 @@ if command -v script >/dev/null; then
     fi
     ours_left "$work/state" && { failures=$((failures + 1)); echo "kill trials: Ctrl+C left a key of ours" >&2; }
   done
-  echo "kill trials: Ctrl+C: $stopped stopped whole, $completed completed"
+  echo "kill trials: Ctrl+C: $stopped stopped whole ($said saying so), $completed completed"
 fi
 
 if ((failures > 0)); then

@@ -114,6 +114,11 @@ void appendHexList(std::string& out, const std::vector<uint8_t>& bytes, size_t l
 }
 
 bool appendValueLine(std::string& out, const reg::RegValue& value) {
+    if (value.type == (reg::regSz | reg::kStoredStringForm)) {
+        // A session file carries text: the whole characters of a string stored with half a one.
+        return appendValueLine(
+            out, {value.name, reg::regSz, reg::textOfStoredString(value.type, value.data)});
+    }
     if (value.type == reg::regSz) {
         const size_t lineStart = out.size();
         if (value.name.empty()) {
