@@ -82,6 +82,8 @@ LONG renameKey(HKEY parent, const std::wstring& from, const std::wstring& to);
 // does not exist.
 Handle openExisting(HKEY parent, const std::wstring& name);
 
+// The version a key path lies in (its first kUnitDepth segments), or "" above that level.
+std::string unitOf(const std::string& logicalPath);
 void sortNames(std::vector<std::string>& names);
 size_t utf8Characters(std::string_view text);
 std::string parentPathOf(const std::vector<std::string>& segments);
