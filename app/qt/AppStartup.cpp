@@ -81,7 +81,9 @@ std::optional<std::string> InfoArgumentsText(const std::vector<std::string>& arg
 }
 
 bool InitialiseModules(const QString& programFolder) {
-    LoadSystemTimeZones();
+    // The zone list reads every zone file of the system: it is built when the first Properties
+    // dialog shows it, not before the first window.
+    InstallSystemTimeZoneProvider();
     SetUpgradeSessionsHook(&UpgradeSessions);
     CreateProgramSettings(reg::Hive::current());
     const QString library = QDir(programFolder).filePath(QLatin1String(ImageLibrary::kFileName));

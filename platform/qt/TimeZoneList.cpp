@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace zel {
@@ -78,8 +79,19 @@ TTimeZoneInformation TimeZoneInformationOf(const QTimeZone& zone, int year) {
     return tz;
 }
 
+namespace {
+
+std::atomic<bool> gBuilt{false};
+
+}  // namespace
+
+bool SystemTimeZonesBuilt() {
+    return gBuilt;
+}
+
 const std::vector<TTimeZoneEntry>& SystemTimeZones() {
     static const std::vector<TTimeZoneEntry> zones = [] {
+        gBuilt = true;
         std::map<std::string, std::string> byWindowsId;  // Windows id -> IANA id
         for (const QByteArray& iana : QTimeZone::availableTimeZoneIds()) {
             const QByteArray win = QTimeZone::ianaIdToWindowsId(iana);
@@ -111,9 +123,13 @@ const std::vector<TTimeZoneEntry>& SystemTimeZones() {
     return zones;
 }
 
+void InstallSystemTimeZoneProvider() {
+    SetSystemTimeZoneProvider(&currentZone);
+}
+
 void LoadSystemTimeZones() {
     SystemTimeZones();
-    SetSystemTimeZoneProvider(&currentZone);
+    InstallSystemTimeZoneProvider();
 }
 
 }  // namespace zel

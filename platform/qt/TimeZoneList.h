@@ -3,7 +3,7 @@
 // with a display name and the 172-byte TIME_ZONE_INFORMATION record, built from Qt's time-zone
 // database. Also the provider of the machine's current zone for the core layer.
 //
-// Contract: SystemTimeZones() is built on first use (or by LoadSystemTimeZones at start-up) and
+// Contract: SystemTimeZones() is built on first use (or by LoadSystemTimeZones) and
 // kept for the program's lifetime; its order is stable (by standard offset from UTC, then display
 // name). A zone without daylight saving time has zero dates and a daylight bias of 0. Yearly rules
 // are taken from the given year's transitions (the current year by default) and encoded as
@@ -28,7 +28,12 @@ struct TTimeZoneEntry {
 TTimeZoneInformation TimeZoneInformationOf(const QTimeZone& zone, int year = 0);
 
 const std::vector<TTimeZoneEntry>& SystemTimeZones();
-// Loads the list and installs the current-zone provider (SetSystemTimeZoneProvider).
+// Whether SystemTimeZones() has been built (it reads every zone of the system's database).
+bool SystemTimeZonesBuilt();
+// Installs the current-zone provider (SetSystemTimeZoneProvider) and leaves the list to be built
+// on first use (the program's start: only a Properties dialog shows the list).
+void InstallSystemTimeZoneProvider();
+// Builds the list and installs the current-zone provider.
 void LoadSystemTimeZones();
 
 }  // namespace zel

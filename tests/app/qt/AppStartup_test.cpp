@@ -8,6 +8,7 @@
 
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/qt/ImageLibrary.h"
+#include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
@@ -49,7 +50,9 @@ TEST_F(ModulesTest, MissingOrForeignImageLibraryEndsStartUpWithTheSystemText) {
 }
 
 TEST_F(ModulesTest, BuiltImageLibraryLoadsAndTheSettingsObjectSitsOnTheOwnSession) {
+    const bool zonesBuilt = SystemTimeZonesBuilt();
     ASSERT_TRUE(InitialiseModules(QStringLiteral(ZEL_BINARY_DIR)));
+    EXPECT_EQ(SystemTimeZonesBuilt(), zonesBuilt);  // left for the first Properties dialog
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ImageLibrary::instance().isLoaded());
     EXPECT_NE(ProgramSettings(), nullptr);
