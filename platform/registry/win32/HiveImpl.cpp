@@ -129,9 +129,7 @@ Handle Hive::Impl::createInCopy(const Handle& parent, const std::string& parentP
     const std::string folded = foldName(logical);
     if (auto it = deletedKeys.find(folded); it != deletedKeys.end()) {
         Pending& old = pending[it->second];
-        LONG rc = RegDeleteTreeW(hkey(parent), old.step.finalName.c_str());
-        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-            fail(rc, "Cannot replace the registry key " + logical);
+        removeTree(hkey(parent), old.step.finalName, logical);
         old.dropped = true;
         deletedKeys.erase(it);
     }
@@ -314,15 +312,16 @@ bool Hive::Impl::deleteValue(const Handle& key, const std::string& keyPath,
     checkWrite("the " + what);
     checkNotDeleted(keyPath, what);
     const std::wstring wide = widen(name);
-    if (!readStored(hkey(key), wide).exists) return false;
+    // Read before a copy is made: a value that is not there costs no copy of its version, and a
+    // copy made now holds the same value.
+    StoredValue before = readStored(hkey(key), wide);
+    if (!before.exists) return false;
     Handle h = key;
     if (prepareWrite(keyPath)) {
         std::string again = "\\";
         h = resolve(root, again, keyPath);
         if (!h) return false;
     }
-    StoredValue before = readStored(hkey(h), wide);
-    if (!before.exists) return false;
     LONG rc = RegDeleteValueW(hkey(h), wide.c_str());
     if (rc == ERROR_FILE_NOT_FOUND) return false;
     if (rc != ERROR_SUCCESS) fail(rc, "Cannot delete " + what);
@@ -356,9 +355,7 @@ void Hive::Impl::commit() {
             for (const auto& p : pending) {
                 if (p.dropped || p.journaled) continue;
                 if (p.step.newName.empty()) {
-                    LONG rc = RegDeleteTreeW(hkey(p.parent), p.step.finalName.c_str());
-                    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-                        fail(rc, "Cannot delete the registry key " + p.logicalPath());
+                    removeTree(hkey(p.parent), p.step.finalName, p.logicalPath());
                 } else {
                     carryOut(hkey(p.parent), p.step, true);
                 }

@@ -73,12 +73,6 @@ bool exists(HKEY parent, const std::wstring& name) {
     return true;
 }
 
-void removeTree(HKEY parent, const std::wstring& name, const std::wstring& what) {
-    LONG rc = RegDeleteTreeW(parent, name.c_str());
-    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-        fail(rc, "Cannot remove the registry key " + narrow(what));
-}
-
 // Removes a key of ours that holds nothing any more.
 void removeIfEmpty(HKEY parent, const wchar_t* name) {
     HKEY key = nullptr;
@@ -147,7 +141,7 @@ void carryOut(HKEY parent, const Step& step, bool forward) {
             if (rc != ERROR_SUCCESS) fail(rc, "Cannot rename the registry key " + narrow(fin));
             return;
         }
-        removeTree(parent, step.newName, fin);
+        removeTree(parent, step.newName, narrow(fin));
         return;
     }
     const bool haveNew = !step.newName.empty() && exists(parent, step.newName);
@@ -168,10 +162,10 @@ void carryOut(HKEY parent, const Step& step, bool forward) {
             Handle guard = adopt(target);
             if (source) rc = copyKeyTree(hkey(source), target);
             if (rc != ERROR_SUCCESS) fail(rc, "Cannot write the registry key " + narrow(fin));
-            removeTree(parent, step.newName, fin);
+            removeTree(parent, step.newName, narrow(fin));
         }
     }
-    if (!step.oldName.empty()) removeTree(parent, step.oldName, fin);
+    if (!step.oldName.empty()) removeTree(parent, step.oldName, narrow(fin));
 }
 
 Journal::Journal() {

@@ -59,10 +59,8 @@ uint64_t Hive::Impl::changeCount() {
 }
 
 Handle Hive::Impl::openKey(HKEY parent, const std::wstring& name, bool mayFail) {
-    HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(parent, name.c_str(), 0, kReadWrite, &key);
-    if (rc == ERROR_ACCESS_DENIED) rc = RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key);
-    if (rc == ERROR_SUCCESS) return adopt(key);
+    LONG rc = ERROR_SUCCESS;
+    if (Handle key = openExisting(parent, name, &rc)) return key;
     if (!mayFail ||
         (rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND && rc != ERROR_KEY_DELETED))
         fail(rc, "Cannot open the registry key " + narrow(name));

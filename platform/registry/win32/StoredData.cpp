@@ -87,12 +87,7 @@ std::vector<uint8_t> toStored(uint32_t type, const uint8_t* data, size_t size) {
 std::vector<uint8_t> fromStored(uint32_t type, const uint8_t* data, size_t size) {
     // An odd number of bytes (see storedType) stays as stored.
     if (!isStringType(type) || size % 2) return std::vector<uint8_t>(data, data + size);
-    std::wstring wide(size / 2, L'\0');
-    std::memcpy(wide.data(), data, wide.size() * 2);
-    // One terminating zero belongs to the registry's form, not to the text.
-    if (type != regMultiSz && !wide.empty() && wide.back() == L'\0') wide.pop_back();
-    const std::string text = narrow(wide);
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return textOfStoredString(type, std::span<const uint8_t>(data, size));
 }
 
 uint32_t storedType(uint32_t type, size_t size) {
@@ -172,11 +167,18 @@ std::vector<std::wstring> readSubkeys(HKEY key) {
     return out;
 }
 
-Handle openExisting(HKEY parent, const std::wstring& name) {
+Handle openExisting(HKEY parent, const std::wstring& name, LONG* error) {
     HKEY key = nullptr;
     LONG rc = RegOpenKeyExW(parent, name.c_str(), 0, kReadWrite, &key);
     if (rc == ERROR_ACCESS_DENIED) rc = RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key);
+    if (error) *error = rc;
     return rc == ERROR_SUCCESS ? adopt(key) : nullptr;
+}
+
+void removeTree(HKEY parent, const std::wstring& name, const std::string& what) {
+    LONG rc = RegDeleteTreeW(parent, name.c_str());
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+        fail(rc, "Cannot remove the registry key " + what);
 }
 
 namespace {

@@ -79,8 +79,10 @@ LONG copyKeyTree(HKEY from, HKEY to);
 // through a third name that moves the key past a neighbour.
 LONG renameKey(HKEY parent, const std::wstring& from, const std::wstring& to);
 // Opens a key for reading and writing (reading only where writing is refused); nullptr when it
-// does not exist.
-Handle openExisting(HKEY parent, const std::wstring& name);
+// cannot be opened, with the system's error in *error when asked.
+Handle openExisting(HKEY parent, const std::wstring& name, LONG* error = nullptr);
+// Deletes a key with everything below it; a key that is already gone is no error.
+void removeTree(HKEY parent, const std::wstring& name, const std::string& what);
 
 // The version a key path lies in (its first kUnitDepth segments), or "" above that level.
 std::string unitOf(const std::string& logicalPath);
