@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include "explorer/TZelSplitter.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
+#include "forms/AfterFirstPaint.h"
 #include "forms/TLockWaitIndicator.h"
 #include "platform/ini/IniFile.h"
 #include "transfer/Mail.h"
@@ -73,11 +75,14 @@ void TfrmZelExplorer::FormCreate() {
     OnCtxSave = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxSave(ini); };
     OnCtxLoad = [this](TZelCtxForm&, IniFile& ini) { ZelCtxFormCtxLoad(ini); };
     popupMenu = [](QMenu* menu, QPoint pos) { menu->exec(pos); };
-    // The program asks once whether a mail client is installed, off this thread; the mail
-    // commands follow each answer.
+    // The program asks once whether a mail client is installed, off this thread and once the
+    // window is on the screen (the first picture does not wait for it); the mail commands follow
+    // each answer.
     mailCheck_ = &TMailClientCheck::program();
     connect(mailCheck_, &TMailClientCheck::answered, this, &TfrmZelExplorer::applyMailAnswer);
-    mailCheck_->askOnce();
+    CallAfterFirstPaint(this, [check = QPointer<TMailClientCheck>(mailCheck_)] {
+        if (check) check->askOnce();
+    });
     sessionReader_ = new TSessionReader(this);
     paneFocus = new TPaneFocus(this, {tvMain, txtFilter, lvMain});
     if (TLockWaitIndicator* wait = TLockWaitIndicator::instance())

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +28,6 @@
 #include "platform/temp/PrivateTempFolder.h"
 #include "properties/qt/TfrmConfigure.h"
 #include "app/ProgramSettings.h"
-#include "transfer/qt/TMailClientCheck.h"
 
 namespace zel {
 
@@ -65,6 +65,34 @@ std::string versionText() {
         own.fileDescription().empty() ? std::string(kTitle) : own.fileDescription();
     return programName() + " (" + description + ") " + own.productVersion() + "\n";
 }
+
+// Where no session bus can be found without starting one (no DBUS_SESSION_BUS_ADDRESS and no
+// $XDG_RUNTIME_DIR/bus: a bare X server, a remote X display), the bus library runs
+// dbus-launch --autolaunch when Qt first asks for the bus (the accessibility bridge and the
+// desktop's global menu ask while the first window is built), and the window waits for it.
+// Meanwhile the bus is named as one that does not exist ("disabled:", refused at once by the
+// library): Qt keeps that answer for the run, and the environment is put back once the first
+// window shows.
+class NoSessionBusLaunch {
+  public:
+    NoSessionBusLaunch() {
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        set_ = true;
+    }
+    ~NoSessionBusLaunch() { restore(); }
+    NoSessionBusLaunch(const NoSessionBusLaunch&) = delete;
+    NoSessionBusLaunch& operator=(const NoSessionBusLaunch&) = delete;
+    void restore() {
+        if (set_) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        set_ = false;
+    }
+
+  private:
+    bool set_ = false;
+};
 
 void showStartupError(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -141,6 +169,7 @@ int RunZelConfig(int argc, char** argv) {
             stderr, "zelConfig needs a graphical display: set DISPLAY or run it under xvfb-run.\n");
         return 1;
     }
+    NoSessionBusLaunch noBusLaunch;
     QApplication app(argc, argv);
     QtUiServices services;
     UiServicesScope installServices(&services);
@@ -157,9 +186,6 @@ int RunZelConfig(int argc, char** argv) {
     QMetaObject::invokeMethod(&app, &platform::removeOrphanedProgramTempFolders,
                               Qt::QueuedConnection);
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
-    // Whether a mail client is installed is asked now, off the window's thread; the answer is
-    // kept for the whole run and the windows use it when it arrives.
-    TMailClientCheck::program().askOnce();
 
     try {
         const QString folder = QString::fromStdString(ProgramDirectory());
@@ -177,6 +203,7 @@ int RunZelConfig(int argc, char** argv) {
         auto window = openMainWindow(current, level);
         if (!window) return 0;
         window->show();
+        noBusLaunch.restore();  // the programs this one starts see the environment as it was
         return QApplication::exec();
     } catch (const std::exception& e) {
         ShowStandardErrorReport(e);

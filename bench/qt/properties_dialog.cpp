@@ -1,6 +1,8 @@
 // The Properties dialog on one session of a hive that also holds many others: opening it
 // (creation, openSession, show) and OK (the checks, the write in one transaction, the flush).
-// Runs offscreen on a hive in a temporary folder with the mail system absent.
+// Runs offscreen on a hive in a temporary folder with the mail system absent. The first opening
+// of the run is measured on its own: it also builds the time-zone list, as the program's first
+// Properties dialog does.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -61,7 +63,7 @@ const zel::TSessionLocator& locator() {
     return loc;
 }
 
-void BM_OpenDialogOnSession(benchmark::State& state) {
+void openAndClose(benchmark::State& state) {
     for (auto _ : state) {
         auto dialog = std::make_unique<zel::TfrmConfigure>();
         if (!dialog->openSession(locator())) state.SkipWithError("not opened");
@@ -72,6 +74,18 @@ void BM_OpenDialogOnSession(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+}
+
+// Registered first, so that it runs before anything has built the zone list.
+void BM_FirstOpeningBuildsTheZoneList(benchmark::State& state) {
+    if (zel::SystemTimeZonesBuilt()) state.SkipWithError("the zone list was built already");
+    openAndClose(state);
+    if (!zel::SystemTimeZonesBuilt()) state.SkipWithError("the dialog did not build the list");
+}
+BENCHMARK(BM_FirstOpeningBuildsTheZoneList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenDialogOnSession(benchmark::State& state) {
+    openAndClose(state);
 }
 BENCHMARK(BM_OpenDialogOnSession)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -109,7 +123,7 @@ int main(int argc, char** argv) {
     zel::SetOwnVersionInfo(own);
     buildHive();
     if (!qEnvironmentVariableIsSet("ZEL_BENCH_REAL_MAIL")) zel::setMapiBackend(&g_noMail);
-    zel::LoadSystemTimeZones();
+    zel::InstallSystemTimeZoneProvider();  // as the program starts: the list is built lazily
     zel::CreateProgramSettings(zel::reg::Hive::current());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,9 +3,12 @@
 //
 // Contract
 // - MAPI is installed when xdg-email can be found and a handler for mailto links is set
-//   (xdg-mime query default x-scheme-handler/mailto gives a desktop entry).
+//   (defaultHandler() gives a desktop entry).
 // - Mail clients are the desktop entries that handle x-scheme-handler/mailto, listed by their
-//   Name, sorted without regard to case; the default is read and changed with xdg-mime.
+//   Name, sorted without regard to case; the default is changed with xdg-mime.
+// - defaultHandler(): the desktop entry id `xdg-mime query default x-scheme-handler/mailto`
+//   gives, trimmed; read from the association lists where they settle it (XdgDefaultApp.h), else
+//   from xdg-mime itself. Empty when there is none or xdg-mime fails.
 // - There are no messaging profiles: defaultMapiProfile is always false. MAPILogon succeeds without
 //   one (session 1), MAPILogoff and MAPIFreeBuffer succeed; MAPIAddress and MAPIResolveName are
 //   the address book of AddressBook.h (a recipient window of our own, names resolved from
@@ -18,10 +21,12 @@
 // - Results of MAPISendMail: 0 when xdg-email succeeded; 11 when the attachment file is missing;
 //   12 when it cannot be read or copied; 1 when there is no mail client (xdg-email exit 3 or not
 //   startable); 2 for any other failure.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/mapi/SimpleMapi.h"
+#include "platform/mapi/XdgDefaultApp.h"
 
 namespace zel::platform {
 
@@ -30,6 +35,8 @@ struct XdgMailOptions {
     std::string xdgMime = "xdg-mime";
     // Folders holding desktop entries, most important first; empty = the XDG data folders.
     std::vector<std::string> applicationDirs;
+    // The variables the association lists are found by; empty = this process's.
+    std::optional<XdgEnvironment> environment;
 };
 
 struct DesktopEntry {
@@ -52,9 +59,9 @@ class XdgMailBackend final : public mapi::IMapiBackend {
     // The desktop entries that handle mailto links, sorted by name without regard to case.
     std::vector<DesktopEntry> mailEntries() const;
     mapi::MapiResult sendMail(const mapi::MapiMessage& message);
+    std::string defaultHandler() const;
 
   private:
-    std::string queryDefaultHandler() const;
     XdgMailOptions options_;
 };
 

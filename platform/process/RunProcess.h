@@ -34,4 +34,10 @@ std::string currentProgramFile();
 // executable file); empty when there is none.
 std::string findProgram(const std::string& program);
 
+#ifndef _WIN32
+// The same over a PATH-style list of folders (an empty element is the current folder), for a
+// program another environment would start.
+std::string findProgramOn(const std::string& program, const std::string& pathList);
+#endif
+
 }  // namespace zel::platform

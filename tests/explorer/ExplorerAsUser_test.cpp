@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "support/TempDir.h"
+#include "support/posix/XdgPlaces.h"
 #include "ExplorerFixture.h"
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TToolBarOptions.h"
@@ -208,6 +209,7 @@ TEST_F(ExplorerAsUserTest, TheMailClientGetsTheBodyWithLineFeeds) {
     zel::platform::XdgMailOptions options;
     options.xdgEmail = bin + "/xdg-email";
     options.xdgMime = bin + "/xdg-mime";
+    options.environment = zeltest::privateXdgEnvironment(dir.file("xdg"));
     zel::platform::XdgMailBackend backend(options);
     zel::setMapiBackend(&backend);
 

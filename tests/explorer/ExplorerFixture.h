@@ -121,6 +121,8 @@ class ExplorerTest : public ::testing::Test {
         };
         explorer->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(explorer.get()));
+        // The window asks the mail check once its first picture has been painted.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return mailCheck->asked() > 0; }, 5000));
         if (awaitMailOnOpen) awaitMailCheck();
         return *explorer;
     }

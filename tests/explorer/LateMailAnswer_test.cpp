@@ -75,6 +75,20 @@ TEST_F(LateMailAnswerTest, TheMailCommandsFollowTheAnswerWhenItArrives) {
     }
 }
 
+TEST_F(LateMailAnswerTest, TheCheckStartsOnlyOnceTheWindowIsPainted) {
+    sampleData();
+    locator = zel::TSessionLocator::fromArguments({"QMV", "3.1.0"});
+    explorer = std::make_unique<zel::TfrmZelExplorer>(locator, zel::TZelNodeVer::Class());
+    pump();
+    EXPECT_EQ(mailCheck->asked(), 0);  // built and filled, not yet on the screen
+    explorer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return mailCheck->asked() == 1; }, 5000));
+    gate.answer(true);
+    awaitMailCheck();
+    EXPECT_TRUE(mailOn());
+}
+
 TEST_F(LateMailAnswerTest, RefreshAsksAgainAndKeepsTheAnswerUntilTheNewOneArrives) {
     sampleData();
     open(zel::TZelNodeVer::Class());

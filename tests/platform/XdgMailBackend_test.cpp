@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/TempDir.h"
+#include "support/posix/XdgPlaces.h"
 #include "transfer/Mail.h"
 #include "transfer/TMapiLoader.h"
 
@@ -76,6 +77,7 @@ class XdgMailBackendTest : public ::testing::Test {
         o.xdgEmail = dir.file("bin/xdg-email");
         o.xdgMime = dir.file("bin/xdg-mime");
         o.applicationDirs = {dir.file("apps")};
+        o.environment = zeltest::privateXdgEnvironment(dir.file("xdg"));
         return XdgMailBackend(o);
     }
 
@@ -195,6 +197,7 @@ TEST_F(XdgMailBackendTest, ClientsDefaultAndInstalled) {
     o.xdgEmail = dir.file("bin/no-such-program");
     o.xdgMime = dir.file("bin/xdg-mime");
     o.applicationDirs = {dir.file("apps")};
+    o.environment = zeltest::privateXdgEnvironment(dir.file("xdg"));
     XdgMailBackend without(o);
     EXPECT_FALSE(without.mapiInstalled());
     EXPECT_FALSE(without.loadLibrary());

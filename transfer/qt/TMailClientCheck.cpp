@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include "platform/process/ThreadPriority.h"
+
 namespace zel {
 
 namespace {
@@ -79,6 +81,8 @@ void TMailClientCheck::start() {
     running_ = true;
     const int check = ++asked_;
     worker_ = std::thread([this, check, probe = std::move(probe)] {
+        // The check, and the programs it starts, give way to the windows.
+        platform::lowerThisThreadPriority();
         TMailClients found;
         try {
             found = probe();

@@ -1,8 +1,9 @@
 #pragma once
 // The machine's mail clients (whether Simple MAPI is installed, the clients, the default one),
-// asked off the window's thread. Asking starts xdg-mime processes, which takes a few hundred
-// milliseconds on a busy machine, so the program asks once when it starts and keeps the answer
-// for its whole run; windows use the kept answer and enable their mail commands when it arrives.
+// asked off the window's thread. Asking may start xdg-mime processes, which takes a few hundred
+// milliseconds on a busy machine, so the program asks once, after its first window has been
+// painted, and keeps the answer for its whole run; windows use the kept answer and enable their
+// mail commands when it arrives.
 //
 // Contract
 // - program(): the program-wide check (created on first use; needs a QCoreApplication, and is
@@ -21,7 +22,8 @@
 // - keepDefaultClient(name): the machine's default client was changed to name; the kept answer
 //   shows it without asking again, and so does the answer of a check that was running meanwhile
 //   (it may have read the old default).
-// - The probe runs on a worker thread and must not touch widgets. The default probe asks the
+// - The probe runs on a worker thread of the lowest priority (the programs it starts inherit it)
+//   and must not touch widgets. The default probe asks the
 //   mail backend that is installed when the check starts (readMailClients). A probe that throws
 //   answers "not installed".
 // - The destructor waits for a running probe to end (the worker never outlives the object).

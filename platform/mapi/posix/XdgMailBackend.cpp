@@ -132,7 +132,10 @@ std::vector<DesktopEntry> XdgMailBackend::mailEntries() const {
     return result;
 }
 
-std::string XdgMailBackend::queryDefaultHandler() const {
+std::string XdgMailBackend::defaultHandler() const {
+    const XdgEnvironment env =
+        options_.environment ? *options_.environment : XdgEnvironment::fromProcess();
+    if (auto id = defaultAppFromAssociations(kMailtoType, env)) return Trim(*id);
     auto r = runProcess(options_.xdgMime, {"query", "default", kMailtoType}, true);
     if (!r.started || r.exitCode != 0) return {};
     std::string out = Trim(r.output);
@@ -141,7 +144,7 @@ std::string XdgMailBackend::queryDefaultHandler() const {
 }
 
 bool XdgMailBackend::mapiInstalled() {
-    return !findProgram(options_.xdgEmail).empty() && !queryDefaultHandler().empty();
+    return !findProgram(options_.xdgEmail).empty() && !defaultHandler().empty();
 }
 
 bool XdgMailBackend::defaultMapiProfile(std::string&) {
@@ -161,7 +164,7 @@ bool XdgMailBackend::listMailClients(std::vector<std::string>& list) {
 
 bool XdgMailBackend::readDefaultMailClient(std::string& name) {
     if (findProgram(options_.xdgMime).empty()) return false;
-    std::string id = queryDefaultHandler();
+    std::string id = defaultHandler();
     name.clear();
     if (id.empty()) return true;
     for (auto& e : mailEntries())

@@ -52,10 +52,13 @@ std::string currentProgramFile() {
 }
 
 std::string findProgram(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    return findProgramOn(program, path ? path : "/usr/local/bin:/usr/bin:/bin");
+}
+
+std::string findProgramOn(const std::string& program, const std::string& dirs) {
     if (program.empty()) return {};
     if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : "";
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
