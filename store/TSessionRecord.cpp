@@ -166,6 +166,9 @@ TAclEntry TAclEntry::fromStored(std::string_view userId, std::string_view data) 
 TSessionRecord readSession(TRegIniFile& ini, TIni& settings, std::string_view sessionName,
                            const TReadOptions& options) {
     const std::string s = sessionSection(sessionName, ini, settings);
+    // One snapshot for every value: a session saved by another program meanwhile is read either
+    // as it was or as it is, never half of each.
+    reg::Hive::ReadTransaction snapshot(*ini.hive());
     TSessionRecord r;
 
     // 1 to 6: General tab.

@@ -19,7 +19,8 @@
 //                confirm-on-exit flag, which it writes when it is released.
 //   Both name the same session: the session name argument, trimmed and stripped of one trailing
 //   "\", is the section used (and set on both objects).
-// - readSession reads in the fixed order of the dialog and never writes. A missing value gives its
+// - readSession reads in the fixed order of the dialog, inside one read transaction (one committed
+//   state of the hive, without waiting for a writer), and never writes. A missing value gives its
 //   default (SessionValues.h). A value stored with a registry type other than its kind raises
 //   reg::RegistryError (invalid data) and ends the read: nothing is returned. Values of hidden
 //   tabs are read as well (hidden tabs still hold their controls), except the Broadcast and
