@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "ExplorerFixture.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "RecordingPropertiesOpener.h"
 #include "explorer/TToolBarOptions.h"
 #include "explorer/TZelSplitter.h"
 #include "platform/ini/IniFile.h"
@@ -183,14 +183,7 @@ TEST_F(ExplorerTest, TreeContextMenuRefreshes) {
 TEST_F(ExplorerTest, EnterStepsIntoChildOrOpensSession) {
     sampleData();
     open(zel::TZelNodeProduct::Class());
-    std::vector<std::string> opened;
-    zel::SetOpenSessionProperties([&](const zel::TSessionLocator& loc, QWidget*) {
-        opened.push_back(loc.sessionName());
-        return std::optional<zel::TSessionPropertiesResult>();
-    });
-    struct Restore {
-        ~Restore() { zel::SetOpenSessionProperties(nullptr); }
-    } restore;
+    RecordingPropertiesOpener properties;
     list()->setSelected(list()->findCaption("QMV"));
     list()->currentView()->setFocus();
     QTest::keyClick(list()->currentView(), Qt::Key_Return);
@@ -201,9 +194,9 @@ TEST_F(ExplorerTest, EnterStepsIntoChildOrOpensSession) {
     EXPECT_EQ(tree()->currentItem()->text(0), "Version 3.1.0");
     list()->setSelected(list()->findCaption("Prod"));
     QTest::keyClick(list()->currentView(), Qt::Key_Return, Qt::ShiftModifier);  // not Enter
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(properties.opened.empty());
     QTest::keyClick(list()->currentView(), Qt::Key_Return);
-    EXPECT_EQ(opened, std::vector<std::string>{"Prod"});
+    EXPECT_EQ(properties.opened, std::vector<std::string>{"Prod"});
     EXPECT_TRUE(ui.messages.empty());
 }
 
