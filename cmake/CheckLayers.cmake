@@ -5,7 +5,11 @@
 #   1 store/                                      registry view, settings, session values
 #   2 guardian/ transfer/ app/ properties/        the rules built on the store
 #   3 every qt/ subfolder, explorer/, forms/      the Qt windows and backends
+#   4 main/                                       the program's start-up, which wires them together
 # cli/ (zelsession) links zelcore only: it may include layers 0 to 2, never a Qt folder.
+# Nothing outside main/ includes main/. Within layer 3, forms/ holds what every window uses (the
+# form base, printing, the progress dialog, the error report): it includes no other window, so
+# nothing of explorer/, properties/qt/ or guardian/qt/.
 # Tests, benchmarks and fuzz targets may include anything.
 #
 # Run as: cmake -DZEL_SOURCE_DIR=<checkout> -P CheckLayers.cmake
@@ -16,7 +20,9 @@ endif()
 
 # The layer of a path relative to the checkout ("store/TIni.h"); -1 for folders not checked.
 function(zel_layer_of path out)
-  if(path MATCHES "(^|/)qt/" OR path MATCHES "^(explorer|forms)/")
+  if(path MATCHES "^main/")
+    set(layer 4)
+  elseif(path MATCHES "(^|/)qt/" OR path MATCHES "^(explorer|forms)/")
     set(layer 3)
   elseif(path MATCHES "^platform/")
     set(layer 0)
@@ -34,7 +40,7 @@ endfunction()
 
 set(violations "")
 set(checked 0)
-foreach(dir platform store guardian transfer app properties cli explorer forms)
+foreach(dir platform store guardian transfer app properties cli explorer forms main)
   file(GLOB_RECURSE files RELATIVE ${ZEL_SOURCE_DIR}
        ${ZEL_SOURCE_DIR}/${dir}/*.h ${ZEL_SOURCE_DIR}/${dir}/*.cpp)
   foreach(file ${files})
@@ -49,6 +55,8 @@ foreach(dir platform store guardian transfer app properties cli explorer forms)
       zel_layer_of(${target} theirs)
       if(theirs GREATER own)
         string(APPEND violations "  ${file} includes ${target}\n")
+      elseif(file MATCHES "^forms/" AND target MATCHES "^(explorer|properties/qt|guardian/qt)/")
+        string(APPEND violations "  ${file} includes ${target} (forms/ includes no other window)\n")
       endif()
     endforeach()
   endforeach()
@@ -58,8 +66,8 @@ if(checked EQUAL 0)
   message(FATAL_ERROR "no source files found below ${ZEL_SOURCE_DIR}")
 endif()
 if(violations)
-  message(FATAL_ERROR "Folders must depend downwards only "
-                      "(platform < store < guardian, transfer, app, properties < Qt folders):\n"
+  message(FATAL_ERROR "Folders must depend downwards only (platform < store < guardian, "
+                      "transfer, app, properties < Qt folders < main):\n"
                       "${violations}")
 endif()
 message(STATUS "layer check: ${checked} files, no upward include")

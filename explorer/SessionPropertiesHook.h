@@ -1,7 +1,7 @@
 #pragma once
-// How the explorer opens one session's Properties dialog without depending on it: the dialog's
-// module installs an opener at start-up. While none is installed the explorer says so in a
-// message box instead.
+// How the explorer opens one session's Properties dialog without depending on it: start-up
+// (main/AppStartup) installs the dialog as the opener before it shows the first window, and
+// removes it at the end. Opening a session while none is installed does nothing.
 #include <QString>
 #include <functional>
 #include <optional>

@@ -205,14 +205,7 @@ void TZelNodeSession::openItem(QObject*, TZelListItem* item) {
     locator.setSessionName((selected ? selected->caption : item->caption).toStdString());
 
     const TOpenSessionProperties& open = OpenSessionProperties();
-    if (!open) {
-        uiServices().messageBox("ZEL Session Manager",
-                                "Session Properties:\r\nThe Properties dialog of session \"" +
-                                    locator.sessionName() +
-                                    "\" is not available in this build yet.",
-                                MsgIcon::information, MsgButtons::ok);
-        return;
-    }
+    if (!open) return;  // start-up installs the dialog before the first window
     auto result = open(locator, e);
     if (!result) return;
     if (!summary) summary = std::make_unique<TZelSessionSummary>();

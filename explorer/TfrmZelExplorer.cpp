@@ -36,6 +36,7 @@
 #include "explorer/TZelShellNode.h"
 #include "explorer/TZelSplitter.h"
 #include "explorer/TZelTreeView.h"
+#include "forms/StandardErrorReport.h"
 #include "platform/UiServices.h"
 #include "platform/help/Help.h"
 #include "platform/ini/IniFile.h"
@@ -47,10 +48,7 @@ void TfrmZelExplorer::guarded(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& ex) {
-        QString text = QString::fromUtf8(ex.what()).trimmed();
-        if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-        uiServices().messageBox("ZEL Session Manager", text.toStdString(), MsgIcon::error,
-                                MsgButtons::ok);
+        ShowStandardErrorReport(ex);
     }
 }
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "explorer/TfrmZelProgress.h"
 #include "forms/TPrinter.h"
+#include "forms/TfrmZelProgress.h"
 #include "platform/UiServices.h"
 
 namespace zel {

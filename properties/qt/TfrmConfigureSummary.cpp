@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "explorer/TfrmZelProgress.h"
 #include "forms/StandardErrorReport.h"
 #include "forms/TPrinter.h"
 #include "forms/TextPrinting.h"
+#include "forms/TfrmZelProgress.h"
 #include "platform/memory/MemoryStatus.h"
 #include "platform/text/TextEncodings.h"
 #include "properties/ProductTabs.h"

@@ -16,7 +16,7 @@
 #include "support/TempDir.h"
 #include "support/posix/XdgPlaces.h"
 #include "ExplorerFixture.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "RecordingPropertiesOpener.h"
 #include "explorer/TToolBarOptions.h"
 #include "explorer/TZelSplitter.h"
 #include "platform/help/Help.h"
@@ -108,14 +108,7 @@ TEST_F(ExplorerAsUserTest, DoubleClickOnTheSelectedSessionOpensPropertiesOnly) {
     open(zel::TZelNodeVer::Class());
     explorer->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(explorer.get()));
-    std::vector<std::string> opened;
-    zel::SetOpenSessionProperties([&](const zel::TSessionLocator& loc, QWidget*) {
-        opened.push_back(loc.sessionName());
-        return std::optional<zel::TSessionPropertiesResult>();
-    });
-    struct Restore {
-        ~Restore() { zel::SetOpenSessionProperties(nullptr); }
-    } restore;
+    RecordingPropertiesOpener properties;
 
     list()->clearSelection();
     clickItem("Test");  // selects it
@@ -128,7 +121,7 @@ TEST_F(ExplorerAsUserTest, DoubleClickOnTheSelectedSessionOpensPropertiesOnly) {
     const int row = list()->indexOf(list()->selected());
     QTest::mouseDClick(list()->currentView()->viewport(), Qt::LeftButton, {},
                        itemRect(row).center());
-    EXPECT_EQ(opened, std::vector<std::string>{"Test"});
+    EXPECT_EQ(properties.opened, std::vector<std::string>{"Test"});
     waitDoubleClickInterval();
     EXPECT_FALSE(list()->isEditing());
 

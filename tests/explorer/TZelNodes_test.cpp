@@ -159,14 +159,10 @@ TEST_F(ExplorerTest, NameKeyFilterDropsPathAndNonAsciiCharactersDuringEditOnly) 
     EXPECT_TRUE(hive->keyExists(sessionsPath("QMV", "3.1.0") + "\\xyz"));
 }
 
-TEST_F(ExplorerTest, OpenItemUsesPropertiesDialogOrSaysItIsMissing) {
+TEST_F(ExplorerTest, OpenItemUsesPropertiesDialog) {
     sampleData();
     open(zel::TZelNodeVer::Class());
     list()->setSelected(list()->findCaption("Test"));
-    explorer->tbbProperties->trigger();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("\"Test\""), std::string::npos);
-
     zel::TSessionLocator seen;
     zel::SetOpenSessionProperties([&](const zel::TSessionLocator& loc, QWidget*) {
         seen = loc;

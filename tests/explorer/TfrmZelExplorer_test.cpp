@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "ExplorerFixture.h"
+#include "RecordingPropertiesOpener.h"
 #include "explorer/TToolBarOptions.h"
 #include "explorer/TZelSplitter.h"
 #include "platform/ini/IniFile.h"
@@ -182,6 +183,7 @@ TEST_F(ExplorerTest, TreeContextMenuRefreshes) {
 TEST_F(ExplorerTest, EnterStepsIntoChildOrOpensSession) {
     sampleData();
     open(zel::TZelNodeProduct::Class());
+    RecordingPropertiesOpener properties;
     list()->setSelected(list()->findCaption("QMV"));
     list()->currentView()->setFocus();
     QTest::keyClick(list()->currentView(), Qt::Key_Return);
@@ -192,10 +194,10 @@ TEST_F(ExplorerTest, EnterStepsIntoChildOrOpensSession) {
     EXPECT_EQ(tree()->currentItem()->text(0), "Version 3.1.0");
     list()->setSelected(list()->findCaption("Prod"));
     QTest::keyClick(list()->currentView(), Qt::Key_Return, Qt::ShiftModifier);  // not Enter
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(properties.opened.empty());
     QTest::keyClick(list()->currentView(), Qt::Key_Return);
-    ASSERT_EQ(ui.messages.size(), 1u);  // the Properties placeholder for "Prod"
-    EXPECT_NE(ui.messages[0].text.find("\"Prod\""), std::string::npos);
+    EXPECT_EQ(properties.opened, std::vector<std::string>{"Prod"});
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ExplorerTest, ViewButtonCyclesTheFourStyles) {

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "explorer/TfrmZelProgress.h"
 #include "forms/TPrinter.h"
+#include "forms/TfrmZelProgress.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TempDir.h"
 

@@ -3,10 +3,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/qt/AppStartup.h"
 #include "explorer/ExplorerFixture.h"
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TZelNodeVer.h"
+#include "main/AppStartup.h"
 #include "platform/qt/TimeZoneList.h"
 #include "properties/qt/ModalRunner.h"
 #include "properties/qt/TfrmConfigure.h"

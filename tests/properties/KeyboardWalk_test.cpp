@@ -27,7 +27,7 @@
 #include <QToolButton>
 
 #include "ConfigureFixture.h"
-#include "explorer/TfrmZelProgress.h"
+#include "forms/TfrmZelProgress.h"
 #include "guardian/qt/TFormACL.h"
 #include "platform/mapi/qt/TfrmMapiRecipient.h"
 #include "properties/ProductTabs.h"

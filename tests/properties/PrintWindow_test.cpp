@@ -14,7 +14,7 @@
 #include "cli/Commands.h"
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TfrmZelExplorer.h"
-#include "explorer/TfrmZelProgress.h"
+#include "forms/TfrmZelProgress.h"
 #include "platform/memory/MemoryStatus.h"
 #include "platform/text/TextEncodings.h"
 #include "properties/qt/TTabMemoryPool.h"

@@ -2,7 +2,7 @@
 // shell's standard clips (find, copy, recycle, delete) small clips of our own that the library
 // build adds beside them. A clip plays once per position change, so a quick operation shows a
 // short movement and a slow one a pause between movements.
-#include "explorer/TfrmZelProgress.h"
+#include "forms/TfrmZelProgress.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/qt/AppStartup.h"
+#include "main/AppStartup.h"
 
 #include <gtest/gtest.h>
 

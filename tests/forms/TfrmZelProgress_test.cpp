@@ -1,4 +1,4 @@
-#include "explorer/TfrmZelProgress.h"
+#include "forms/TfrmZelProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Start-up follows a fixed order (modules, path engine, locator, level, window) because each step
 // relies on the one before: the settings object needs the own version's upgrade, the windows need
 // the image library, and the cache directory must be known before any window stores its place.
-#include "app/qt/AppStartup.h"
+#include "main/AppStartup.h"
 
 #include <QApplication>
 #include <QDir>
