@@ -197,6 +197,11 @@ std::string makeSampleRegistry(const Options& o, const fs::path& tmp) {
     return registry;
 }
 
+std::string outputOf(const std::string& log) {
+    const std::string tail = LogTail(log);
+    return tail.empty() ? "\n  (it wrote nothing)" : "\n  its last output:\n" + tail;
+}
+
 void sleepMs(int ms) {
     timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     nanosleep(&pause, nullptr);
@@ -222,7 +227,7 @@ StartupFigures runOnce(const Options& o, const XServer& server, const fs::path& 
         } catch (const std::exception& e) {
             const std::string what = index == 0 ? "warm-up run" : "run " + std::to_string(index);
             throw std::runtime_error(sc.name + ", " + p.label + " (" + p.file + "), " + what +
-                                     ": " + e.what() + "\n  its output:\n" + LogTail(log));
+                                     ": " + e.what() + outputOf(log));
         }
         sleepMs(o.holdMs);
         child.stop();

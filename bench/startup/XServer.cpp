@@ -68,15 +68,18 @@ XServer::XServer(const Options& options, const std::string& folder) : folder_(fo
         startXvfb(options);
     } else {
         display_ = options.display;
-        xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
-        const bool failed = xcb_connection_has_error(c) != 0;
-        xcb_disconnect(c);
-        if (failed) throw std::runtime_error("the X server " + display_ + " does not answer");
+    }
+    keeper_ = xcb_connect(display_.c_str(), nullptr);
+    if (xcb_connection_has_error(keeper_)) {
+        xcb_disconnect(keeper_);
+        keeper_ = nullptr;
+        throw std::runtime_error("the X server " + display_ + " does not answer");
     }
     if (options.openbox) startOpenbox(options.timeoutMs);
 }
 
 XServer::~XServer() {
+    if (keeper_) xcb_disconnect(keeper_);
     wm_.stop();
     xvfb_.stop(2000);
 }

@@ -5,6 +5,8 @@
 // Contract
 // - The constructor returns once the server answers (and the window manager has taken over the
 //   screen); it raises std::runtime_error with the server's own words when it cannot start.
+// - It holds a connection to the server while it lives: a server whose last client leaves resets
+//   itself, which would give every run a freshly reset server that no desktop has.
 // - The destructor ends the window manager and the Xvfb it started, also after a failure; a
 //   server given by the caller is left running.
 #include <string>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "bench/startup/ChildProcess.h"
+
+struct xcb_connection_t;
 
 namespace zelbench {
 
@@ -37,6 +41,7 @@ private:
     void startOpenbox(int timeoutMs);
 
     std::string folder_;
+    xcb_connection_t* keeper_ = nullptr;
     ChildProcess xvfb_;
     ChildProcess wm_;
     std::string display_;
