@@ -1,7 +1,7 @@
 // zel_startup_bench: how long zelConfig takes to show and paint its main window, against a bare Qt
 // window of the same Qt, as a user sees it on an X server. Both programs start alternately, each
 // in a fresh home and cache, on the bench's own Xvfb; the times come from the X server's events
-// (MapNotify and the first DamageNotify of the window), not from the programs.
+// (the window's MapNotify and the DAMAGE reports of its paints), not from the programs.
 //
 // Scenarios: "sample", zelConfig without arguments on the registry made from samples/demo.reg;
 // "10000", zelConfig opened at QMV 3.1.0 holding 10,000 sessions. Run with --help for options.
@@ -46,8 +46,10 @@ struct Options {
 const char* kUsage =
     "Usage: zel_startup_bench [options]\n"
     "Starts zelConfig and a bare Qt window alternately on an X server and prints the medians of\n"
-    "the time to the main window's MapNotify (shown), to its first DamageNotify (painted) and\n"
-    "the program's CPU time at that paint, with the ratio zelConfig/bare.\n\n"
+    "the time to the main window's MapNotify (shown), to its first paint (painted), the\n"
+    "program's CPU time at that paint, and the time to the window's last paint before it stays\n"
+    "still for 300 ms (settled: a list filled after the first paint), with the ratio\n"
+    "zelConfig/bare.\n\n"
     "  --runs N            counted runs of each program (default 15, at least 10)\n"
     "  --quick             allows fewer than 10 runs\n"
     "  --scenario S        sample, 10000 or all (default all)\n"
@@ -250,19 +252,20 @@ double median(std::vector<double> v) {
 }
 
 struct Summary {
-    double shown, painted, cpu, shownMin, shownMax;
+    double shown, painted, cpu, settled, shownMin, shownMax;
     size_t runs;
 };
 
 Summary summarise(const std::vector<Run>& runs, const std::string& sc, const std::string& prog) {
-    std::vector<double> shown, painted, cpu;
+    std::vector<double> shown, painted, cpu, settled;
     for (const auto& r : runs) {
         if (r.scenario != sc || r.program != prog || r.index == 0) continue;
         shown.push_back(r.figures.shownMs);
         painted.push_back(r.figures.paintedMs);
         cpu.push_back(r.figures.cpuMs);
+        settled.push_back(r.figures.settledMs);
     }
-    return {median(shown), median(painted), median(cpu),
+    return {median(shown), median(painted), median(cpu), median(settled),
             *std::min_element(shown.begin(), shown.end()),
             *std::max_element(shown.begin(), shown.end()), shown.size()};
 }
@@ -270,25 +273,26 @@ Summary summarise(const std::vector<Run>& runs, const std::string& sc, const std
 void printTable(const Scenario& sc, const std::vector<Run>& runs,
                 const std::vector<Program>& programs) {
     std::printf("\n%s\n", sc.title.c_str());
-    std::printf("  %-16s %5s %10s %11s %8s %10s %10s\n", "program", "runs", "shown ms",
-                "painted ms", "cpu ms", "shown min", "shown max");
+    std::printf("  %-16s %5s %10s %11s %8s %11s %10s %10s\n", "program", "runs", "shown ms",
+                "painted ms", "cpu ms", "settled ms", "shown min", "shown max");
     const Summary bare = summarise(runs, sc.name, programs[0].label);
     const Summary zel = summarise(runs, sc.name, programs[1].label);
     for (const auto& [label, s] : {std::pair{programs[0].label, bare}, {programs[1].label, zel}})
-        std::printf("  %-16s %5zu %10.1f %11.1f %8.1f %10.1f %10.1f\n", label.c_str(), s.runs,
-                    s.shown, s.painted, s.cpu, s.shownMin, s.shownMax);
-    std::printf("  %-16s %5s %9.2fx %10.2fx %7.2fx\n", "zelConfig/bare", "", zel.shown / bare.shown,
-                zel.painted / bare.painted, zel.cpu / bare.cpu);
+        std::printf("  %-16s %5zu %10.1f %11.1f %8.1f %11.1f %10.1f %10.1f\n", label.c_str(),
+                    s.runs, s.shown, s.painted, s.cpu, s.settled, s.shownMin, s.shownMax);
+    std::printf("  %-16s %5s %9.2fx %10.2fx %7.2fx %10.2fx\n", "zelConfig/bare", "",
+                zel.shown / bare.shown, zel.painted / bare.painted, zel.cpu / bare.cpu,
+                zel.settled / bare.settled);
     std::fflush(stdout);
 }
 
 void writeCsv(const std::string& file, const std::vector<Run>& runs) {
     std::ofstream out(file);
-    out << "scenario,program,run,counted,shown_ms,painted_ms,cpu_ms\n";
+    out << "scenario,program,run,counted,shown_ms,painted_ms,cpu_ms,settled_ms\n";
     for (const auto& r : runs)
         out << r.scenario << ',' << r.program << ',' << r.index << ',' << (r.index > 0 ? 1 : 0)
             << ',' << r.figures.shownMs << ',' << r.figures.paintedMs << ',' << r.figures.cpuMs
-            << '\n';
+            << ',' << r.figures.settledMs << '\n';
     if (!out) throw std::runtime_error("cannot write " + file);
 }
 
