@@ -12,14 +12,14 @@
 // - stop() ends the whole process group (SIGTERM, then SIGKILL after a short wait) and reaps the
 //   program; the destructor does the same when stop() was not called. Processes the program left
 //   behind outside its group are ended by KillAdoptedOrphans.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace zelbench {
 
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -35,7 +35,7 @@ public:
     double cpuMs() const;
     void stop(int graceMs = 300);
 
-private:
+  private:
     pid_t pid_ = -1;
     int pidFd_ = -1;
     std::string name_;

@@ -5,6 +5,7 @@
 //
 // Scenarios: "sample", zelConfig without arguments on the registry made from samples/demo.reg;
 // "10000", zelConfig opened at QMV 3.1.0 holding 10,000 sessions. Run with --help for options.
+#include <sys/stat.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 #include "bench/SessionHive.h"
@@ -80,6 +81,7 @@ int number(const std::string& option, const std::string& text, int min) {
 
 Options parse(int argc, char** argv) {
     Options o;
+    int timeoutS = 20;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -92,23 +94,37 @@ Options parse(int argc, char** argv) {
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: " + a);
         const std::string v = argv[++i];
-        if (a == "--runs") o.runs = number(a, v, 1);
-        else if (a == "--scenario") o.scenario = v;
-        else if (a == "--program") o.program = v;
-        else if (a == "--bare") o.bare = v;
-        else if (a == "--zelsession") o.zelsession = v;
-        else if (a == "--sample") o.sample = v;
-        else if (a == "--display") o.server.display = v;
-        else if (a == "--xvfb") o.server.xvfbDisplay = v;
-        else if (a == "--timeout") o.server.timeoutMs = number(a, v, 1) * 1000;
-        else if (a == "--settle") o.settleMs = number(a, v, 0);
-        else if (a == "--hold") o.holdMs = number(a, v, 0);
-        else if (a == "--csv") o.csv = v;
-        else if (a == "--wm") {
+        if (a == "--wm") {
             if (v != "openbox") usageError("--wm takes openbox only");
             o.server.openbox = true;
-        } else usageError("unknown option: " + a);
+            continue;
+        }
+        const std::pair<const char*, std::string*> texts[] = {{"--scenario", &o.scenario},
+                                                              {"--program", &o.program},
+                                                              {"--bare", &o.bare},
+                                                              {"--zelsession", &o.zelsession},
+                                                              {"--sample", &o.sample},
+                                                              {"--display", &o.server.display},
+                                                              {"--xvfb", &o.server.xvfbDisplay},
+                                                              {"--csv", &o.csv}};
+        const std::tuple<const char*, int*, int> numbers[] = {{"--runs", &o.runs, 1},
+                                                              {"--timeout", &timeoutS, 1},
+                                                              {"--settle", &o.settleMs, 0},
+                                                              {"--hold", &o.holdMs, 0}};
+        bool known = false;
+        for (const auto& [name, text] : texts) {
+            if (a != name) continue;
+            *text = v;
+            known = true;
+        }
+        for (const auto& [name, value, min] : numbers) {
+            if (a != name) continue;
+            *value = number(a, v, min);
+            known = true;
+        }
+        if (!known) usageError("unknown option: " + a);
     }
+    o.server.timeoutMs = timeoutS * 1000;
     if (o.scenario != "sample" && o.scenario != "10000" && o.scenario != "all")
         usageError("--scenario takes sample, 10000 or all");
     if (o.runs < 10 && !o.quick) usageError("--runs must be at least 10 (--quick allows fewer)");
@@ -120,7 +136,9 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-void onSignal(int) { gInterrupted = 1; }
+void onSignal(int) {
+    gInterrupted = 1;
+}
 
 void installSignalHandlers() {
     struct sigaction sa {};
@@ -265,9 +283,13 @@ Summary summarise(const std::vector<Run>& runs, const std::string& sc, const std
         cpu.push_back(r.figures.cpuMs);
         settled.push_back(r.figures.settledMs);
     }
-    return {median(shown), median(painted), median(cpu), median(settled),
+    return {median(shown),
+            median(painted),
+            median(cpu),
+            median(settled),
             *std::min_element(shown.begin(), shown.end()),
-            *std::max_element(shown.begin(), shown.end()), shown.size()};
+            *std::max_element(shown.begin(), shown.end()),
+            shown.size()};
 }
 
 void printTable(const Scenario& sc, const std::vector<Run>& runs,
@@ -305,12 +327,16 @@ int benchmark(const Options& o) {
 
     std::vector<Scenario> scenarios;
     if (o.scenario != "10000")
-        scenarios.push_back({"sample", "sample: zelConfig without arguments on the sample registry",
-                             makeSampleRegistry(o, tmp.path), {}});
+        scenarios.push_back({"sample",
+                             "sample: zelConfig without arguments on the sample registry",
+                             makeSampleRegistry(o, tmp.path),
+                             {}});
     if (o.scenario != "sample") {
         const std::string registry = (tmp.path / "sessions-10000.db").string();
         buildSessionHive(registry, 10000);
-        scenarios.push_back({"10000", "10000: zelConfig QMV 3.1.0 with 10,000 sessions", registry,
+        scenarios.push_back({"10000",
+                             "10000: zelConfig QMV 3.1.0 with 10,000 sessions",
+                             registry,
                              {"QMV", "3.1.0"}});
     }
     const std::vector<Program> programs{{"bare", o.bare, true}, {"zelConfig", o.program, false}};

@@ -1,11 +1,11 @@
 #include "bench/startup/WindowWatch.h"
 
+#include <poll.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <poll.h>
 #include <stdexcept>
 
 namespace zelbench {
@@ -124,8 +124,7 @@ StartupFigures WindowWatch::wait(ChildProcess& program, double t0, int timeoutMs
         if (left <= 0) {
             if (painted_) return figures_;
             throw std::runtime_error(
-                std::string(shown_ ? "its window showed but was not painted"
-                                   : "no window showed") +
+                std::string(shown_ ? "its window showed but was not painted" : "no window showed") +
                 " within " + std::to_string(timeoutMs / 1000) + " s");
         }
         pollfd p[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {program.exitFd(), POLLIN, 0}};
@@ -137,8 +136,8 @@ StartupFigures WindowWatch::wait(ChildProcess& program, double t0, int timeoutMs
         if (p[1].revents != 0 && !(p[0].revents & POLLIN)) {
             throw std::runtime_error(std::string("the program ") + program.exited() + " " +
                                      (painted_ ? "while it was drawing its window"
-                                               : shown_ ? "before it painted its window"
-                                                        : "before it showed a window"));
+                                      : shown_ ? "before it painted its window"
+                                               : "before it showed a window"));
         }
     }
 }

@@ -13,15 +13,15 @@
 //   the root window for this connection. It raises std::runtime_error when the server does not
 //   answer or has no DAMAGE extension.
 // - wait() blocks on the connection and on the program's end with poll() until the window has
-//   settled (or the timeout passes after its first paint), the program ends, the timeout passes or a signal interrupts; all but the first raise
-//   std::runtime_error with the reason.
+//   settled (or the timeout passes after its first paint), the program ends, the timeout passes or
+//   a signal interrupts; all but the first raise std::runtime_error with the reason.
 // - A top-level window is the program's when its _NET_WM_PID names it; with requireOwnPid false a
 //   window without that property counts too (on a server without a window manager the program is
 //   the only client that makes windows).
-#include <set>
-#include <string>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <set>
+#include <string>
 
 #include "bench/startup/ChildProcess.h"
 
@@ -35,7 +35,7 @@ struct StartupFigures {
 };
 
 class WindowWatch {
-public:
+  public:
     static constexpr int kStillMs = 300;
 
     WindowWatch(const std::string& display, bool requireOwnPid);
@@ -45,7 +45,7 @@ public:
 
     StartupFigures wait(ChildProcess& program, double t0, int timeoutMs);
 
-private:
+  private:
     void handle(xcb_generic_event_t* event, ChildProcess& program, double t0);
     bool ownedBy(xcb_window_t window, pid_t pid);
     bool findRectangle(xcb_window_t window);
@@ -56,7 +56,7 @@ private:
     xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
     bool requireOwnPid_;
     std::set<xcb_window_t> windows_;  // top-level windows made since the watch began
-    xcb_rectangle_t shownRect_{};      // the shown window on the screen
+    xcb_rectangle_t shownRect_{};     // the shown window on the screen
     bool shown_ = false;
     bool painted_ = false;
     double lastPaint_ = 0;

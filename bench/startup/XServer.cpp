@@ -1,15 +1,15 @@
 #include "bench/startup/XServer.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
-#include <poll.h>
 #include <stdexcept>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace zelbench {
 

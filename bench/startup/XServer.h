@@ -9,8 +9,8 @@
 //   itself, which would give every run a freshly reset server that no desktop has.
 // - The destructor ends the window manager and the Xvfb it started, also after a failure; a
 //   server given by the caller is left running.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 #include "bench/startup/ChildProcess.h"
@@ -20,7 +20,7 @@ struct xcb_connection_t;
 namespace zelbench {
 
 class XServer {
-public:
+  public:
     struct Options {
         std::string display;      // ":N" of a running server; empty starts an Xvfb
         std::string xvfbDisplay;  // ":N" for the Xvfb; empty lets it take the first free number
@@ -36,7 +36,7 @@ public:
     // The processes that must outlive every measured run.
     std::vector<pid_t> pids() const;
 
-private:
+  private:
     void startXvfb(const Options& options);
     void startOpenbox(int timeoutMs);
 
