@@ -292,9 +292,18 @@ Summary summarise(const std::vector<Run>& runs, const std::string& sc, const std
             shown.size()};
 }
 
+// The machine's one-minute load average: figures taken while other work runs are not comparable.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string first;
+    in >> first;
+    return first.empty() ? "?" : first;
+}
+
 void printTable(const Scenario& sc, const std::vector<Run>& runs,
-                const std::vector<Program>& programs) {
-    std::printf("\n%s\n", sc.title.c_str());
+                const std::vector<Program>& programs, const std::string& loadBefore) {
+    std::printf("\n%s (load average %s before, %s after)\n", sc.title.c_str(), loadBefore.c_str(),
+                loadAverage().c_str());
     std::printf("  %-16s %5s %10s %11s %8s %11s %10s %10s\n", "program", "runs", "shown ms",
                 "painted ms", "cpu ms", "settled ms", "shown min", "shown max");
     const Summary bare = summarise(runs, sc.name, programs[0].label);
@@ -345,11 +354,12 @@ int benchmark(const Options& o) {
     int status = 0;
     try {
         for (const auto& sc : scenarios) {
+            const std::string loadBefore = loadAverage();
             for (int i = 0; i <= o.runs; ++i)
                 for (const auto& p : programs)
                     runs.push_back(
                         {sc.name, p.label, i, runOnce(o, server, tmp.path, sc, p, i, serial)});
-            printTable(sc, runs, programs);
+            printTable(sc, runs, programs, loadBefore);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zel_startup_bench: %s\n", e.what());
