@@ -6,8 +6,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # A measurement, not a gate: GCC 12 reports false -Wrestrict warnings at -O3, so they stay warnings.
 ZEL_BUILD_DIR=${ZEL_BENCH_DIR:-$root/build-release} "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF -DZEL_WERROR=OFF
 export QT_QPA_PLATFORM=offscreen
-for b in "${ZEL_BENCH_DIR:-$root/build-release}"/bench/bench_*; do
+build=${ZEL_BENCH_DIR:-$root/build-release}
+for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"
 done
+# zelConfig's start against a bare Qt window, on an Xvfb of its own: no display of the caller.
+if [ -x "$build/bench/zel_startup_bench" ]; then
+  echo "== zel_startup_bench"
+  "$build/bench/zel_startup_bench"
+fi

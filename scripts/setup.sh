@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xdg-utils poppler-utils xvfb xauth
+  libxcb-damage0-dev  # the start-up benchmark watches windows paint through X DAMAGE
   # Windows build of the core and zelsession.exe, and Wine to run its tests
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
 )

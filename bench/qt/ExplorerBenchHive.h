@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/AppPaths.h"
 #include "app/OwnVersion.h"
+#include "bench/SessionHive.h"
 #include "platform/mapi/NoMailBackend.h"
 #include "platform/registry/Registry.h"
-#include "store/MakerRootKey.h"
-#include "store/SessionValues.h"
 #include "store/TSessionLocator.h"
 #include "transfer/Mail.h"
 
@@ -47,32 +45,7 @@ inline std::string hivePath(int sessions) {
     return (folder() / ("registry-" + std::to_string(sessions) + ".db")).string();
 }
 
-inline void buildHive(int count) {
-    auto hive = zel::reg::Hive::open(hivePath(count));
-    const std::string sessions = std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0\\Sessions";
-    std::vector<std::string> extra;
-    for (const auto& v : zel::SessionValues()) {
-        std::string name(v.name);
-        if (name == zel::kValueHostAddress || name == zel::kValuePort ||
-            name == zel::kValueServer || name == zel::kValueComment || name == "User")
-            continue;
-        if (extra.size() < 15) extra.push_back(name);
-    }
-    zel::reg::Hive::Transaction t(*hive);
-    for (int i = 0; i < count; ++i) {
-        auto key = zel::reg::RegKey::create(hive, sessions + "\\Session " + std::to_string(i));
-        key.setString("Host_IP_Addr",
-                      "192.168." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256));
-        key.setDword("TcpIp_Port", 3000 + i % 100);
-        key.setString("Server", "$ZEL" + std::to_string(i % 10));
-        key.setString("Comment_Remarks", "Session number " + std::to_string(i));
-        key.setString("User", "OPS.MANAGER");
-        for (const auto& name : extra) key.setString(name, "0");
-    }
-    zel::reg::RegKey::create(hive, std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0")
-        .setString("CurrentSession", "Session 0");
-    t.commit();
-}
+inline void buildHive(int count) { buildSessionHive(hivePath(count), count); }
 
 inline void useHive(int sessions) {
     zel::reg::Hive::setCurrent(zel::reg::Hive::open(hivePath(sessions)));
