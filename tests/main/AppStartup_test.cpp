@@ -8,6 +8,7 @@
 
 #include "explorer/TfrmZelExplorer.h"
 #include "platform/qt/ImageLibrary.h"
+#include "platform/process/RunProcess.h"
 #include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
 #include "properties/qt/TfrmConfigure.h"
@@ -58,6 +59,17 @@ TEST_F(ModulesTest, BuiltImageLibraryLoadsAndTheSettingsObjectSitsOnTheOwnSessio
     EXPECT_NE(ProgramSettings(), nullptr);
     EXPECT_TRUE(reg::Hive::current()->keyExists(
         "\\Software\\Veltrane Systems Inc.\\SetupDesk\\3.1.0\\Sessions"));
+}
+
+// What the dynamic loader maps when zelConfig starts: the sound libraries (Qt Multimedia, the
+// sound server's client, the codecs) wait for the first sound, in a module of their own.
+TEST(AppStartup, TheProgramLoadsNoSoundLibraryBeforeItsFirstSound) {
+    const auto mapped =
+        platform::runProcess("env", {"LD_TRACE_LOADED_OBJECTS=1", ZEL_ZELCONFIG}, true);
+    ASSERT_TRUE(mapped.started);
+    ASSERT_NE(mapped.output.find("libQt6Widgets"), std::string::npos) << mapped.output;
+    for (const char* library : {"libQt6Multimedia", "libpulse", "libsndfile"})
+        EXPECT_EQ(mapped.output.find(library), std::string::npos) << library;
 }
 
 TEST(AppStartup, HelpAndVersionNeedNothingButTheProgramFile) {

@@ -1,44 +1,48 @@
-// QSoundEffect plays uncompressed wave files with little latency, which is what the system's
-// "play this file" call offers. It loads and plays asynchronously, so the call waits in a local
-// event loop that ignores user input; the wait is bounded because a sound server that is missing
-// or stalled may never report the end.
+// The player itself is a module (libzelsound, SoundModule.cpp) loaded at the first sound: Qt
+// Multimedia and the libraries it needs (the sound server's client, codecs, networking) would
+// otherwise be loaded and initialised before the first window, for a button few users press.
 #include "platform/sound/qt/SoundPlayer.h"
 
-#include <QAudioDevice>
-#include <QEventLoop>
-#include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
-#include <algorithm>
-#include <span>
-
-#include "platform/sound/WaveFile.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 
 namespace zel::sound {
 
 namespace {
 
-// Runs events until done() holds or the time is up; true when done() held.
-template <class Done>
-bool waitFor(QSoundEffect& effect, int timeoutMs, Done done) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto check = [&] {
-        if (done()) loop.quit();
-    };
-    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, check);
-    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, check);
-    timer.start(timeoutMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return done();
+using PlayFunction = int (*)(const char16_t*, qsizetype, int);
+
+QString& moduleFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Beside the program (the build tree), then the installed place of the program's own libraries.
+PlayFunction loadPlayer() {
+    static PlayFunction play = [] () -> PlayFunction {
+        QStringList folders;
+        if (!moduleFolder().isEmpty()) folders << moduleFolder();
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        folders << programFolder
+                << QDir(programFolder).filePath(QStringLiteral("../lib/zel-session-manager"));
+        for (const QString& folder : folders) {
+            QLibrary module(QDir(folder).filePath(QStringLiteral("libzelsound")));
+            if (!module.load()) continue;
+            // The module stays loaded for the program's lifetime (QLibrary does not unload it).
+            if (auto f = reinterpret_cast<PlayFunction>(module.resolve("zelPlaySoundFile")))
+                return f;
+        }
+        return nullptr;
+    }();
+    return play;
 }
 
 }  // namespace
+
+void SetSoundModuleFolder(const QString& folder) {
+    moduleFolder() = folder;
+}
 
 const char* SoundStatusName(TSoundStatus status) {
     switch (status) {
@@ -51,38 +55,10 @@ const char* SoundStatusName(TSoundStatus status) {
 }
 
 TSoundStatus PlaySoundFileSync(const QString& path, int marginMs) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSoundFileBytes)
-        return TSoundStatus::notPlayable;
-    const QByteArray bytes = file.readAll();
-    const auto info = ParseWaveHeader(std::span(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                static_cast<size_t>(bytes.size())));
-    if (!info || info->format != 1) return TSoundStatus::notPlayable;
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return TSoundStatus::noDevice;
-
-    QSoundEffect effect(device);
-    effect.setSource(QUrl::fromLocalFile(path));
-    const bool loaded = waitFor(effect, marginMs, [&] {
-        return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error;
-    });
-    if (!loaded) return TSoundStatus::timedOut;
-    if (effect.status() == QSoundEffect::Error) return TSoundStatus::notPlayable;
-
-    bool started = false;
-    effect.play();
-    const uint64_t length = info->durationMs();
-    const int bound = static_cast<int>(std::min<uint64_t>(length, 10u * 60 * 1000)) + marginMs;
-    const bool ended = waitFor(effect, bound, [&] {
-        if (effect.isPlaying()) started = true;
-        return started && !effect.isPlaying();
-    });
-    if (!ended) {
-        effect.stop();
-        return TSoundStatus::timedOut;
-    }
-    return TSoundStatus::played;
+    PlayFunction play = loadPlayer();
+    if (!play) return TSoundStatus::noDevice;  // no sound support installed
+    return static_cast<TSoundStatus>(play(reinterpret_cast<const char16_t*>(path.utf16()),
+                                          path.size(), marginMs));
 }
 
 }  // namespace zel::sound

@@ -7,7 +7,10 @@
 //   waits, the program repaints but takes no user input.
 // - It shows nothing and never raises; the status says what happened: played; notPlayable (not a
 //   wave file the player can play, unreadable, or the player refused it); noDevice (the machine
-//   has no sound output); timedOut (the end was not reported in time).
+//   has no sound output, or the program's sound module is not installed); timedOut (the end was
+//   not reported in time).
+// - The player is the sound module libzelsound, loaded at the first call from the folder given to
+//   SetSoundModuleFolder (tests), the program's folder, or ../lib/zel-session-manager beside it.
 #include <QString>
 
 namespace zel::sound {
@@ -22,5 +25,8 @@ inline constexpr int kSoundMarginMs = 2000;
 TSoundStatus PlaySoundFileSync(const QString& path, int marginMs = kSoundMarginMs);
 
 const char* SoundStatusName(TSoundStatus status);
+
+// Where to look for the sound module first (before the first sound); empty = nowhere special.
+void SetSoundModuleFolder(const QString& folder);
 
 }  // namespace zel::sound

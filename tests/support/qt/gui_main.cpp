@@ -7,6 +7,7 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "platform/sound/qt/SoundPlayer.h"
 #include "support/TestProcess.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", dir);
     }
     QApplication app(argc, argv);
+    zel::sound::SetSoundModuleFolder(QStringLiteral(ZEL_SOUND_MODULE_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
