@@ -23,8 +23,9 @@ struct FoundNames {
 };
 
 // The product below the maker's root key, the version below the product, the session below the
-// version's "Sessions" key; names holds one to three names. Nothing, with "no product|version|session N" for the first level
-// that is missing, when a level is missing or there is no registry (hive null).
+// version's "Sessions" key; names holds one to three names. When a level is missing, or there is
+// no registry (hive null): nothing, and "no product N" (version, session) for the first level
+// that is missing.
 std::optional<FoundNames> findNames(const std::shared_ptr<reg::Hive>& hive,
                                     const std::vector<std::string>& names, const char* command,
                                     std::ostream& err);

@@ -1,11 +1,11 @@
 #pragma once
-// The start of every Qt benchmark program, an object held for the length of main(): offscreen unless
-// QT_QPA_PLATFORM says otherwise, the QApplication, a temporary folder (or a given one) removed at
-// the end when it was made here, the cache folder in it, the utility's own version, no mail system
-// unless ZEL_BENCH_REAL_MAIL is set (the machine's own would start xdg-mime processes), and on
-// request the current-zone provider (the zone list itself is built when first shown, as when the
-// program starts) and the program-wide settings object on the current hive. At the end the
-// settings are released and the current hive is let go.
+// The start of every Qt benchmark program, an object held for the length of main(): offscreen
+// unless QT_QPA_PLATFORM says otherwise, the QApplication, a temporary folder removed at the end,
+// the cache folder in it, the utility's own version, no mail system unless ZEL_BENCH_REAL_MAIL is
+// set (the machine's own would start xdg-mime processes), and on request the current-zone
+// provider (the zone list itself is built when first shown, as when the program starts) and the
+// program-wide settings object on the current hive. At the end the settings are released and the
+// current hive is let go.
 #include <QApplication>
 #include <QtGlobal>
 #include <cstdlib>

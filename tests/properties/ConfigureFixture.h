@@ -12,9 +12,9 @@
 #include <QTest>
 #include <memory>
 
-#include "store/PasswordScrambler.h"
 #include "properties/qt/ModalRunner.h"
 #include "properties/qt/TfrmConfigure.h"
+#include "store/PasswordScrambler.h"
 #include "support/qt/GuiRegistryFixture.h"
 #include "transfer/RegFileImport.h"
 
