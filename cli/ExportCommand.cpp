@@ -11,6 +11,7 @@
 #include "cli/OutputArgs.h"
 #include "cli/ProgressLine.h"
 #include "cli/RegistryAccess.h"
+#include "cli/SessionLookup.h"
 #include "transfer/RegistryBackup.h"
 #include "transfer/RegistryExport.h"
 
@@ -68,11 +69,7 @@ int runExport(const Args& args, std::ostream& out, std::ostream& err) {
         return usage(err, "a backup of a product or version needs -o FILE");
     if (names.size() < 3 && acls) return usage(err, "--acls applies to one session");
 
-    for (const auto& n : names)
-        if (n.empty() || n.find('\\') != std::string::npos) {
-            err << "zelsession export: invalid name \"" << n << "\"\n";
-            return exitRefused;
-        }
+    if (!checkNames(names, "export", err)) return exitRefused;
     try {
         return exportNames(names, file, haveFile, acls, out, err);
     } catch (const std::exception& e) {
@@ -86,39 +83,26 @@ namespace {
 int exportNames(const std::vector<std::string>& names, const std::string& file, bool haveFile,
                 bool acls, std::ostream& out, std::ostream& err) {
     auto hive = openExistingRegistry();
-    // The product, the version, then the session below the version's "Sessions" key.
-    std::string path(kMakerRootKey);
-    const char* const levels[] = {"product", "version", "session"};
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i == 2) path = reg::joinPath(path, "Sessions");
-        path = reg::joinPath(path, names[i]);
-        if (!hive || !hive->keyExists(path)) {
-            err << "zelsession export: no " << levels[i] << " " << names[i] << "\n";
-            return exitRefused;
-        }
-    }
-    auto key = reg::RegKey::open(hive, path);
-    if (!key) {
-        err << "zelsession export: " << path << " disappeared\n";
-        return exitRefused;
-    }
+    const std::optional<FoundNames> found = findNames(hive, names, "export", err);
+    if (!found) return exitRefused;
+    const reg::RegKey& key = found->key;
     const bool backup = names.size() < 3;
     // A session export carries the logon values only when the user allowed it; a backup always
     // does, and is therefore always private.
     const bool privateFile = backup || exportLogonInfo(hive);
     std::string text;
     if (!backup) {
-        text = buildSessionText(hive, privateFile, key->path(), acls);
+        text = buildSessionText(hive, privateFile, key.path(), acls);
     } else {
         // On a terminal, a backup that takes longer than half a second shows its progress.
         ProgressLine progress(err, progressTerminal(), "Backing up", 0);
-        auto tree = buildBackupText(hive, key->path(), [&](size_t done, size_t total) {
+        auto tree = buildBackupText(hive, key.path(), [&](size_t done, size_t total) {
             progress.setTotal(total);
             progress.update(done);
         });
         progress.finish();
         if (!tree) {
-            err << "zelsession export: " << path << " disappeared\n";
+            err << "zelsession export: " << key.path() << " disappeared\n";
             return exitRefused;
         }
         text = std::move(*tree);

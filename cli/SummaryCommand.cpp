@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/OutputArgs.h"
 #include "cli/RegistryAccess.h"
+#include "cli/SessionLookup.h"
 #include "platform/memory/MemoryStatus.h"
 #include "platform/text/AsciiText.h"
 #include "platform/timezones/ClockTimeZone.h"
@@ -56,21 +57,9 @@ bool ownConfirmOnExit(const std::shared_ptr<reg::Hive>& hive) {
 int summarize(const std::vector<std::string>& names, const std::string& file, bool haveFile,
               std::ostream& out, std::ostream& err) {
     auto hive = openExistingRegistry();
-    std::string path(kMakerRootKey);
-    const char* const levels[] = {"product", "version", "session"};
-    std::string stored[3];
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i == 2) path = reg::joinPath(path, "Sessions");
-        path = reg::joinPath(path, names[i]);
-        std::optional<reg::RegKey> key;
-        if (hive) key = reg::RegKey::open(hive, path);
-        if (!key) {
-            err << "zelsession summary: no " << levels[i] << " " << names[i] << "\n";
-            return exitRefused;
-        }
-        path = key->path();  // the stored spelling
-        stored[i] = key->name();
-    }
+    const std::optional<FoundNames> found = findNames(hive, names, "summary", err);
+    if (!found) return exitRefused;
+    const std::vector<std::string>& stored = found->stored;
     // The registry's own spelling finds the keys; the texts shown are those of the dialog opened
     // with the same arguments (zelConfig PRODUCT VERSION SESSION).
     const std::string& session = stored[2];
@@ -142,11 +131,7 @@ int runSummary(const Args& args, std::ostream& out, std::ostream& err) {
     const std::string& file = parsed.file;
     const bool haveFile = parsed.haveFile;
     if (names.size() != 3) return usage(err, "give PRODUCT VERSION SESSION");
-    for (const auto& n : names)
-        if (Trim(n).empty() || n.find('\\') != std::string::npos) {
-            err << "zelsession summary: invalid name \"" << n << "\"\n";
-            return exitRefused;
-        }
+    if (!checkNames(names, "summary", err)) return exitRefused;
     try {
         return summarize(names, file, haveFile, out, err);
     } catch (const std::exception& e) {

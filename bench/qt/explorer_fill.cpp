@@ -200,7 +200,6 @@ long runChild(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::string child, dir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -208,13 +207,12 @@ int main(int argc, char** argv) {
         if (a.rfind("--zel-dir=", 0) == 0) dir = a.substr(10);
     }
     if (!child.empty()) {
+        zelbench::OffscreenByDefault offscreen;
         zelbench::BenchFolder folder(dir);
         return memoryChild(child, argc, argv);
     }
 
-    QApplication app(argc, argv);
-    zelbench::BenchFolder folder;
-    zelbench::setUpProgram();
+    zelbench::QtBenchSetup setup(argc, argv);
     zelbench::buildHive(10000);
     zelbench::buildHive(100000);
     benchmark::Initialize(&argc, argv);

@@ -166,14 +166,10 @@ BENCHMARK(BM_ApplyOneChangedRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    zelbench::BenchFolder folder;
-    zelbench::setUpProgram();
+    zelbench::QtBenchSetup setup(argc, argv);
     zelbench::buildHive(kSessions);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    zel::reg::Hive::setCurrent(nullptr);
     return 0;
 }

@@ -5,36 +5,25 @@
 // Properties dialog does.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/AppPaths.h"
-#include "app/OwnVersion.h"
-#include "store/MakerRootKey.h"
-#include "store/TSessionLocator.h"
+#include "QtBenchSetup.h"
 #include "platform/qt/TimeZoneList.h"
 #include "platform/registry/Registry.h"
 #include "properties/qt/TfrmConfigure.h"
-#include "app/ProgramSettings.h"
-#include "platform/mapi/NoMailBackend.h"
-#include "transfer/Mail.h"
+#include "store/MakerRootKey.h"
+#include "store/TSessionLocator.h"
 
 namespace {
 
-// No mail system: the machine's own would start xdg-mime processes on every opening.
-zel::mapi::NoMailBackend g_noMail;
-
 constexpr int kOtherSessions = 2000;
-std::filesystem::path g_dir;
 const std::string kSessions = std::string(zel::kMakerRootKey) + "\\BASTIONE\\2.0.0\\Sessions";
 
 void buildHive() {
-    auto hive = zel::reg::Hive::open((g_dir / "registry.db").string());
+    auto hive = zel::reg::Hive::open((zelbench::folder() / "registry.db").string());
     zel::reg::Hive::setCurrent(hive);
     zel::reg::Hive::Transaction t(*hive);
     for (int i = 0; i < kOtherSessions; ++i) {
@@ -110,26 +99,12 @@ BENCHMARK(BM_OkChecksWriteFlush)->Unit(benchmark::kMillisecond)->Iterations(100)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    char tmpl[] = "/tmp/zel-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_dir = tmpl;
-    zel::SetCacheDirectory((g_dir / "cache").string());
-    std::filesystem::create_directories(g_dir / "cache");
-    zel::TSessionLocator own;
-    own.setInternalName("zelSetupDesk");
-    own.setProductVersion("3.1.0.1");
-    zel::SetOwnVersionInfo(own);
+    zelbench::QtBenchSetup setup(argc, argv);
     buildHive();
-    if (!qEnvironmentVariableIsSet("ZEL_BENCH_REAL_MAIL")) zel::setMapiBackend(&g_noMail);
-    zel::InstallSystemTimeZoneProvider();  // as the program starts: the list is built lazily
-    zel::CreateProgramSettings(zel::reg::Hive::current());
+    setup.installZoneProvider();  // as the program starts: the list is built lazily
+    setup.createProgramSettings();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    zel::ReleaseProgramSettings();
-    zel::reg::Hive::setCurrent(nullptr);
-    std::filesystem::remove_all(g_dir);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cli/Commands.h"
 #include "platform/registry/Registry.h"
@@ -140,6 +141,24 @@ TEST_F(ListExport, ExportsOneSessionAsTheExportCommandDoes) {
                                      {"export", "QMV", "3.1.0", "Prod", "-o"},
                                      {"export", "QMV", "3.1.0", "Prod", "--zip"}})
         EXPECT_EQ(run(wrong).status, 2) << wrong.size();
+}
+
+// The same faults as summary refuses, in the same words: a blank name names no key.
+TEST_F(ListExport, ExportRefusesWhatIsMissing) {
+    populate(0);
+    const std::pair<zel::cli::Args, std::string> cases[] = {
+        {{"export", "QMV", "3.1.0", " "}, "zelsession export: invalid name \" \"\n"},
+        {{"export", "QMV", "3.1.0", "a\\b"}, "zelsession export: invalid name \"a\\b\"\n"},
+        {{"export", "QMV", "9.9", "Prod"}, "zelsession export: no version 9.9\n"},
+        {{"export", "NOPE", "-o", dir.file("x.reg")}, "zelsession export: no product NOPE\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 1) << message;
+        EXPECT_EQ(o.err, message);
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.reg")));
 }
 
 TEST_F(ListExport, BackupRoundTripGivesTheSameBytes) {

@@ -1,6 +1,6 @@
 #pragma once
-// A real hive in a temporary folder with client products, versions and sessions, the cache
-// directory in the same folder, scripted message boxes, and helpers to drive the explorer.
+// The GUI tests' registry (GuiRegistryTest) with client products, versions and sessions, a mail
+// system that a test can install, and helpers to open and drive the explorer.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -8,68 +8,22 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidgetItem>
-#include <iostream>
 #include <memory>
 
-#include "app/AppPaths.h"
-#include "app/OwnVersion.h"
-#include "store/TSessionLocator.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeApp.h"
 #include "explorer/TZelNodeProduct.h"
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
-#include "platform/registry/Registry.h"
-#include "support/RecordingMailBackend.h"
-#include "support/ScriptedUiServices.h"
-#include "support/TempDir.h"
-#include "transfer/Mail.h"
-#include "transfer/qt/TMailClientCheck.h"
-
-// Readable failures for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '{';
-    for (const auto& s : l) *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
+#include "support/qt/GuiRegistryFixture.h"
 
 namespace zeltest {
 
-inline std::string sessionsPath(const std::string& product, const std::string& version) {
-    return std::string(zel::kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
-}
-
-class ExplorerTest : public ::testing::Test {
+class ExplorerTest : public GuiRegistryTest {
   protected:
-    void SetUp() override {
-        hive = zel::reg::Hive::open(dir.file("registry.db"));
-        zel::reg::Hive::setCurrent(hive);
-        zel::SetCacheDirectory(dir.file("cache"));
-        std::filesystem::create_directories(dir.file("cache"));
-        zel::TSessionLocator own;
-        own.setInternalName("zelSetupDesk");
-        own.setProductVersion("3.1.0.1");
-        own.setFileDescription("ZEL Session Manager");
-        zel::SetOwnVersionInfo(own);
-        // No mail system unless a test installs one: the machine's own must not decide. Each
-        // test has its own program-wide mail check, first asked when an explorer opens.
-        zel::setMapiBackend(&mail);
-        mailCheck = std::make_unique<zel::TMailClientCheck>();
-        zel::TMailClientCheck::setProgram(mailCheck.get());
-    }
-    void TearDown() override {
-        for (const auto& m : ui.messages) std::cerr << "message: " << m.text << "\n";
-        explorer.reset();
-        zel::TMailClientCheck::setProgram(nullptr);
-        mailCheck.reset();
-        zel::reg::Hive::setCurrent(nullptr);
-        zel::SetCacheDirectory("");
-        zel::setMapiBackend(nullptr);
-    }
+    RecordingMailBackend& mailBackend() override { return mail; }
+    void closeWindows() override { explorer.reset(); }
     // Lets the event loop run until the mail check has answered.
     void awaitMailCheck() {
         while (mailCheck->running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -163,13 +117,8 @@ class ExplorerTest : public ::testing::Test {
     }
     static void pump() { QCoreApplication::processEvents(); }
 
-    TempDir dir;
     RecordingMailBackend mail;
-    std::unique_ptr<zel::TMailClientCheck> mailCheck;
     bool awaitMailOnOpen = true;
-    std::shared_ptr<zel::reg::Hive> hive;
-    ScriptedUiServices ui;
-    zel::TSessionLocator locator;
     std::unique_ptr<zel::TfrmZelExplorer> explorer;
     QStringList shownMenu;
     QString triggerInMenu;

@@ -1,7 +1,6 @@
 #pragma once
-// A real hive in a temporary folder, the program-wide settings object on it, scripted message
-// boxes, a mail system of the test's choosing, and helpers to open and drive the Properties
-// dialog.
+// The GUI tests' registry (GuiRegistryTest) with the program-wide settings object on it, a mail
+// system of the test's choosing, and helpers to open and drive the Properties dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,29 +10,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <iostream>
 #include <memory>
 
-#include "app/AppPaths.h"
-#include "app/OwnVersion.h"
-#include "store/MakerRootKey.h"
-#include "store/PasswordScrambler.h"
-#include "store/TSessionLocator.h"
-#include "platform/registry/Registry.h"
-#include "platform/qt/TimeZoneList.h"
 #include "properties/qt/ModalRunner.h"
 #include "properties/qt/TfrmConfigure.h"
-#include "app/ProgramSettings.h"
-#include "support/RecordingMailBackend.h"
-#include "support/ScriptedUiServices.h"
-#include "support/TempDir.h"
-#include "transfer/Mail.h"
+#include "store/PasswordScrambler.h"
+#include "support/qt/GuiRegistryFixture.h"
 #include "transfer/RegFileImport.h"
-#include "transfer/qt/TMailClientCheck.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace zeltest {
 
@@ -75,42 +58,13 @@ class MailClientsBackend : public RecordingMailBackend {
     }
 };
 
-class ConfigureTest : public ::testing::Test {
+class ConfigureTest : public GuiRegistryTest {
   public:
+    // A short wait for another writer: the tests of a locked registry stay quick.
+    ConfigureTest() : GuiRegistryTest(200) {}
     void SetUp() override {
-        hive = zel::reg::Hive::open(dir.file("registry.db"), 200);
-        zel::reg::Hive::setCurrent(hive);
-        zel::SetCacheDirectory(dir.file("cache"));
-        std::filesystem::create_directories(dir.file("cache"));
-        zel::TSessionLocator own;
-        own.setInternalName("zelSetupDesk");
-        own.setProductVersion("3.1.0.1");
-        own.setFileDescription("ZEL Session Manager");
-        zel::SetOwnVersionInfo(own);
-        zel::setMapiBackend(&mail);
-        newProgramRun();
-        zel::LoadSystemTimeZones();
-        zel::CreateProgramSettings(hive);
-    }
-    void TearDown() override {
-        for (const auto& m : ui.messages) std::cerr << "message: " << m.text << "\n";
-        dialog.reset();
-        zel::TMailClientCheck::setProgram(nullptr);
-        mailCheck.reset();
-        zel::SetModalRunner(nullptr);
-        zel::ReleaseProgramSettings();
-        zel::reg::Hive::setCurrent(nullptr);
-        zel::SetCacheDirectory("");
-        zel::setMapiBackend(nullptr);
-    }
-
-    // A program-wide mail check of its own, not yet asked, as when the program starts: the
-    // dialog sees no answer kept for an earlier test, or for an earlier case of a table whose
-    // rows stand for different machines. probe: empty = the installed backend.
-    void newProgramRun(zel::TMailClientCheck::Probe probe = {}) {
-        zel::TMailClientCheck::setProgram(nullptr);
-        mailCheck = std::make_unique<zel::TMailClientCheck>(std::move(probe));
-        zel::TMailClientCheck::setProgram(mailCheck.get());
+        GuiRegistryTest::SetUp();
+        useProgramSettings();
     }
 
     // The sessions of the sample registry, and a mail system with two clients, Thunderbird the
@@ -122,13 +76,6 @@ class ConfigureTest : public ::testing::Test {
         mail.defaultClient = "Thunderbird";
     }
 
-    static std::string sessionsPath(const std::string& product, const std::string& version) {
-        return std::string(zel::kMakerRootKey) + "\\" + product + "\\" + version + "\\Sessions";
-    }
-    static std::string sessionPath(const std::string& product, const std::string& version,
-                                   const std::string& session) {
-        return sessionsPath(product, version) + "\\" + session;
-    }
     zel::reg::RegKey sessionKey(const std::string& product = "QMV",
                                 const std::string& version = "3.1.0",
                                 const std::string& session = "Prod") {
@@ -208,13 +155,15 @@ class ConfigureTest : public ::testing::Test {
         return out;
     }
 
-    TempDir dir;
     MailClientsBackend mail;
-    std::shared_ptr<zel::reg::Hive> hive;
-    ScriptedUiServices ui;
-    zel::TSessionLocator locator;
-    std::unique_ptr<zel::TMailClientCheck> mailCheck;
     std::unique_ptr<zel::TfrmConfigure> dialog;
+
+  protected:
+    RecordingMailBackend& mailBackend() override { return mail; }
+    void closeWindows() override {
+        dialog.reset();
+        zel::SetModalRunner(nullptr);
+    }
 };
 
 }  // namespace zeltest

@@ -7,10 +7,8 @@
 #include "explorer/SessionPropertiesHook.h"
 #include "explorer/TZelNodeVer.h"
 #include "main/AppStartup.h"
-#include "platform/qt/TimeZoneList.h"
 #include "properties/qt/ModalRunner.h"
 #include "properties/qt/TfrmConfigure.h"
-#include "app/ProgramSettings.h"
 
 using namespace zeltest;
 
@@ -20,15 +18,13 @@ class ExplorerPropertiesTest : public ExplorerTest {
   protected:
     void SetUp() override {
         ExplorerTest::SetUp();
-        zel::LoadSystemTimeZones();
-        zel::CreateProgramSettings(hive);
+        useProgramSettings();
         zel::SetOpenSessionProperties(&zel::OpenPropertiesDialog);
     }
     void TearDown() override {
         zel::SetModalRunner(nullptr);
         zel::SetOpenSessionProperties(nullptr);
         ExplorerTest::TearDown();
-        zel::ReleaseProgramSettings();
     }
     // The dialog's session, and what the runner does with it: change the server and comment and
     // press OK, or Cancel.
