@@ -344,7 +344,12 @@ void TfrmZelExplorer::buildPanes() {
     txtFilter = new QLineEdit(pnlMain);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     txtFilter->setPlaceholderText(QStringLiteral("Filter sessions"));
-    txtFilter->setClearButtonEnabled(true);
+    // The clear button's picture comes from the desktop's icon theme, and finding it reads the
+    // theme's whole index (a fifth of the work before the first picture): the button is added
+    // once the window is on the screen, while the box is still empty and the button hidden.
+    CallAfterFirstPaint(this, [box = QPointer<QLineEdit>(txtFilter)] {
+        if (box) box->setClearButtonEnabled(true);
+    });
     txtFilter->setEnabled(false);
     txtFilter->installEventFilter(this);
     m->addWidget(txtFilter);

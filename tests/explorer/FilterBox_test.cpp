@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QToolButton>
 #include <memory>
 
 #include "explorer/ExplorerFixture.h"
@@ -127,6 +128,25 @@ TEST_F(FilterBoxTest, TableOfWhatTheBoxShows) {
         }
     }
     EXPECT_EQ(ui.beeps, 0);
+}
+
+TEST_F(FilterBoxTest, TheClearButtonComesOnceTheWindowIsPaintedAndClearsTheBox) {
+    versions();
+    locator = zel::TSessionLocator::fromArguments({"QMV", "3.1.0"});
+    explorer = std::make_unique<zel::TfrmZelExplorer>(locator, zel::TZelNodeVer::Class());
+    pump();
+    EXPECT_FALSE(box()->isClearButtonEnabled());  // not before the first picture
+    explorer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return box()->isClearButtonEnabled(); }, 5000));
+    typeInBox(QStringLiteral("Prod"));
+    EXPECT_EQ(listCaptions(), QStringList{QStringLiteral("Prod")});
+    auto* clear = box()->findChild<QToolButton*>();  // the button the box shows for its text
+    ASSERT_TRUE(clear);
+    ASSERT_TRUE(clear->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(box()->text().isEmpty());
+    EXPECT_EQ(list()->count(), 3);
 }
 
 TEST_F(FilterBoxTest, CtrlFWithoutSessionsListedBeeps) {
