@@ -1,21 +1,20 @@
 // Two views over one model (TZelListModel) through the filter (TZelListFilter): a tree view for
 // the report style and a list view for the icon styles. Both ask only for the rows they show.
 // Rows in this class's interface are the rows shown (the filter's); the model's rows stay inside.
+// Here: the views, the items and rows, the filter and the selection. The columns and the view
+// styles are in TZelListViewLayout.cpp, caption editing and the mouse and keys in
+// TZelListViewInput.cpp.
 #include "explorer/TZelListView.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
-#include <algorithm>
 
 #include "explorer/TZelListFilter.h"
 
@@ -155,20 +154,6 @@ TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void TZelListView::scheduleEdit(int row) {
-    pendingIndex_ = QPersistentModelIndex(filter_->index(row, 0));
-    pendingEdit_->start(QApplication::doubleClickInterval());
-}
-
-void TZelListView::cancelScheduledEdit() {
-    pendingEdit_->stop();
-    pendingIndex_ = QPersistentModelIndex();
-}
-
-bool TZelListView::hasScheduledEdit() const {
-    return pendingEdit_->isActive();
-}
-
 TZelListView::~TZelListView() {
     // The views let go of the filter before the model behind it goes.
     delete filter_;
@@ -177,64 +162,6 @@ TZelListView::~TZelListView() {
 void TZelListView::setImages(const QList<QIcon>& icons) {
     model_->icons = icons;
     model_->allRowsChanged();
-}
-
-void TZelListView::clearColumns() {
-    model_->headers.clear();
-    autoColumns_.clear();
-    widths_.clear();
-    if (!updating_) model_->headersChanged();
-}
-
-int TZelListView::addColumn(const QString& caption, int width) {
-    model_->headers << caption;
-    int col = static_cast<int>(model_->headers.size()) - 1;
-    widths_.push_back(width);
-    if (width < 0) autoColumns_.push_back(col);
-    if (!updating_) {
-        model_->headersChanged();
-        applyWidths();
-    }
-    return col;
-}
-
-void TZelListView::applyWidths() {
-    for (size_t i = 0; i < widths_.size(); ++i)
-        if (widths_[i] >= 0) report_->header()->resizeSection(static_cast<int>(i), widths_[i]);
-    fitAutoColumns();
-}
-
-int TZelListView::columnCount() const {
-    return static_cast<int>(model_->headers.size());
-}
-
-QString TZelListView::columnCaption(int column) const {
-    return column >= 0 && column < model_->headers.size() ? model_->headers[column] : QString();
-}
-
-int TZelListView::columnWidth(int column) const {
-    if (column < 0 || column >= columnCount()) return 0;
-    if (updating_) return widths_[column];
-    return report_->header()->sectionSize(column);
-}
-
-void TZelListView::setColumnWidth(int column, int width) {
-    if (column < 0 || column >= columnCount()) return;
-    widths_[column] = width;
-    if (!updating_) report_->header()->resizeSection(column, width);
-}
-
-int TZelListView::headerTextWidth(int column) const {
-    QFontMetrics fm(report_->header()->font());
-    return fm.horizontalAdvance(columnCaption(column)) + 2 * 6 + 4;
-}
-
-void TZelListView::fitAutoColumns() {
-    for (int col : autoColumns_) {
-        report_->resizeColumnToContents(col);
-        int w = std::max(report_->header()->sectionSize(col), headerTextWidth(col));
-        report_->header()->resizeSection(col, w);
-    }
 }
 
 void TZelListView::beginUpdate() {
@@ -398,21 +325,6 @@ uint64_t TZelListView::editCount() const {
     return model_->editCount();
 }
 
-void TZelListView::setEditingIndex(const QModelIndex& index) {
-    editingIndex_ = QPersistentModelIndex(index);
-}
-
-TZelListItem* TZelListView::editedItem() const {
-    return isEditing() && editingIndex_.isValid() ? item(editingIndex_.row()) : nullptr;
-}
-
-void TZelListView::cancelEditing() {
-    if (!editor_) return;
-    // As Escape in the editor: closed without committing (onEdited still runs).
-    QWidget* editor = editor_;
-    emit currentView()->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-}
-
 TZelListItem* TZelListView::findCaption(const QString& caption) const {
     return model_->findCaption(caption);
 }
@@ -461,190 +373,9 @@ TZelListItem* TZelListView::focused() const {
     return cur.isValid() ? item(cur.row()) : nullptr;
 }
 
-// Small icons stand in columns of one width, as wide as the longest caption (within limits).
-void TZelListView::fitSmallIconGrid() {
-    if (style_ != TViewStyle::vsSmallIcon) return;
-    QFontMetrics fm(icons_->font());
-    int widest = 60;
-    for (int row = 0; row < model_->count(); ++row)
-        widest = std::max(widest, fm.horizontalAdvance(model_->caption(row)));
-    widest = std::min(widest, 300);
-    icons_->setGridSize(QSize(widest + 16 + 28, std::max(fm.height(), 16) + 6));
-}
-
 void TZelListView::setSortByCaption(bool on) {
     sortByCaption_ = on;
     if (on && !updating_) model_->sortRows(true);
-}
-
-void TZelListView::setViewStyle(TViewStyle style) {
-    bool hadFocus = currentView()->hasFocus();
-    style_ = style;
-    switch (style) {
-        case TViewStyle::vsReport:
-            stack_->setCurrentWidget(report_);
-            setFocusProxy(report_);
-            break;
-        case TViewStyle::vsIcon:
-            icons_->setViewMode(QListView::IconMode);
-            icons_->setFlow(QListView::LeftToRight);
-            icons_->setWrapping(true);
-            icons_->setIconSize(QSize(32, 32));
-            icons_->setGridSize(QSize(100, 76));
-            icons_->setWordWrap(true);
-            icons_->setUniformItemSizes(false);
-            icons_->setSpacing(0);
-            break;
-        case TViewStyle::vsSmallIcon:
-            icons_->setViewMode(QListView::ListMode);
-            icons_->setFlow(QListView::LeftToRight);
-            icons_->setWrapping(true);
-            icons_->setIconSize(QSize(16, 16));
-            icons_->setWordWrap(false);
-            icons_->setUniformItemSizes(false);
-            icons_->setSpacing(0);
-            fitSmallIconGrid();
-            break;
-        case TViewStyle::vsList:
-            icons_->setViewMode(QListView::ListMode);
-            icons_->setFlow(QListView::TopToBottom);
-            icons_->setWrapping(true);
-            icons_->setIconSize(QSize(16, 16));
-            icons_->setGridSize(QSize());
-            icons_->setWordWrap(false);
-            icons_->setUniformItemSizes(false);
-            icons_->setSpacing(2);
-            break;
-    }
-    if (style != TViewStyle::vsReport) {
-        stack_->setCurrentWidget(icons_);
-        setFocusProxy(icons_);
-    }
-    if (hadFocus) currentView()->setFocus();
-}
-
-QAbstractItemView* TZelListView::currentView() const {
-    return style_ == TViewStyle::vsReport ? static_cast<QAbstractItemView*>(report_)
-                                          : static_cast<QAbstractItemView*>(icons_);
-}
-
-void TZelListView::editCaption(TZelListItem* item) {
-    int row = indexOf(item);
-    if (row < 0) return;
-    QAbstractItemView* v = currentView();
-    v->setFocus();
-    setSelected(item);
-    v->edit(filter_->index(row, 0));
-}
-
-bool TZelListView::isEditing() const {
-    return !editor_.isNull();
-}
-
-bool TZelListView::editAllowed(int row) {
-    TZelListItem* it = item(row);
-    if (!it) return false;
-    bool allow = false;
-    if (onEditing) onEditing(it, allow);
-    // A name typed that the filter does not find leaves the row in sight.
-    if (allow) keepShown(it);
-    return allow;
-}
-
-void TZelListView::commitEdit(int row, const QString& text) {
-    TZelListItem* it = item(row);
-    if (!it) return;
-    QString s = text;
-    if (onEdited) onEdited(it, s);
-    setCaption(it, s);
-}
-
-void TZelListView::cancelEdit(int row) {
-    TZelListItem* it = item(row);
-    if (!it) return;
-    QString s = it->caption;
-    if (onEdited) onEdited(it, s);
-    setCaption(it, s);
-}
-
-bool TZelListView::eventFilter(QObject* watched, QEvent* event) {
-    auto* editor = qobject_cast<QLineEdit*>(watched);
-    if (editor && event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        QString text = ke->text();
-        if (onKeyPress && text.size() == 1 && text[0].isPrint()) {
-            QChar c = text[0];
-            onKeyPress(c);
-            if (c.isNull()) return true;
-            if (c != text[0]) {
-                editor->insert(QString(c));
-                return true;
-            }
-        }
-        return false;
-    }
-    if (editor) return false;
-    bool onViewport = watched == report_->viewport() || watched == icons_->viewport();
-    bool onView = watched == report_ || watched == icons_;
-    if (onViewport) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress: {
-                auto* me = static_cast<QMouseEvent*>(event);
-                QPoint pos = me->position().toPoint();
-                if (me->button() == Qt::RightButton) {
-                    // As a Windows list view does: the item under the mouse becomes the
-                    // selection, a press on empty space clears it; then the menu.
-                    QModelIndex idx = currentView()->indexAt(pos);
-                    if (idx.isValid())
-                        setSelected(item(idx.row()));
-                    else
-                        clearSelection();
-                    if (onMouseDown) onMouseDown(me->button(), pos);
-                    return true;
-                }
-                if (onMouseDown) onMouseDown(me->button(), pos);
-                break;
-            }
-            case QEvent::MouseMove: {
-                auto* me = static_cast<QMouseEvent*>(event);
-                if (onMouseMove) onMouseMove(me->buttons(), me->position().toPoint());
-                break;
-            }
-            case QEvent::MouseButtonDblClick: {
-                auto* me = static_cast<QMouseEvent*>(event);
-                if (me->button() == Qt::RightButton) {
-                    // A quick second right-click is another press: the menu again.
-                    QMouseEvent press(QEvent::MouseButtonPress, me->position(),
-                                      me->globalPosition(), me->button(), me->buttons(),
-                                      me->modifiers());
-                    return eventFilter(watched, &press);
-                }
-                if (me->button() == Qt::LeftButton) cancelScheduledEdit();
-                if (me->button() == Qt::LeftButton && onDblClick) {
-                    onDblClick();
-                    return true;
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    } else if (onView) {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-                if (onKeyDown && onKeyDown(static_cast<QKeyEvent*>(event))) return true;
-                break;
-            case QEvent::FocusIn:
-                if (onEnter) onEnter();
-                break;
-            case QEvent::FocusOut:
-                if (onExit) onExit();
-                break;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace zel
