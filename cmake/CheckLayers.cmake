@@ -9,7 +9,8 @@
 # cli/ (zelsession) links zelcore only: it may include layers 0 to 2, never a Qt folder.
 # Nothing outside main/ includes main/. Within layer 3, forms/ holds what every window uses (the
 # form base, printing, the progress dialog, the error report): it includes no other window, so
-# nothing of explorer/, properties/qt/ or guardian/qt/.
+# nothing of explorer/, properties/qt/ or guardian/qt/. The dialogs (properties/qt/, guardian/qt/)
+# include nothing of explorer/: the explorer opens the Properties dialog through a hook in forms/.
 # Tests, benchmarks and fuzz targets may include anything.
 #
 # Run as: cmake -DZEL_SOURCE_DIR=<checkout> -P CheckLayers.cmake
@@ -57,6 +58,8 @@ foreach(dir platform store guardian transfer app properties cli explorer forms m
         string(APPEND violations "  ${file} includes ${target}\n")
       elseif(file MATCHES "^forms/" AND target MATCHES "^(explorer|properties/qt|guardian/qt)/")
         string(APPEND violations "  ${file} includes ${target} (forms/ includes no other window)\n")
+      elseif(file MATCHES "^(properties|guardian)/qt/" AND target MATCHES "^explorer/")
+        string(APPEND violations "  ${file} includes ${target} (the dialogs know nothing of the explorer)\n")
       endif()
     endforeach()
   endforeach()

@@ -13,7 +13,7 @@
 
 #include "app/OwnVersion.h"
 #include "explorer/FindOwnerOfClass.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 #include "explorer/TZelListView.h"
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TZelSessionSummary.h"

@@ -13,7 +13,7 @@
 #include "app/AppPaths.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
 #include "forms/TLockWaitIndicator.h"

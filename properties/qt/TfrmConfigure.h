@@ -41,7 +41,7 @@
 #include <string>
 
 #include "store/TSessionLocator.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 #include "forms/TZelCtxForm.h"
 #include "platform/UiServices.h"
 #include "properties/MemoryPool.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 
 namespace zeltest {
 

@@ -1,6 +1,6 @@
 // The product, application, version and session levels on a real hive.
 #include "ExplorerFixture.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 #include "explorer/TZelNodeSession.h"
 #include "explorer/TZelSessionSummary.h"
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "explorer/ExplorerFixture.h"
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 #include "explorer/TZelNodeVer.h"
 #include "main/AppStartup.h"
 #include "properties/qt/ModalRunner.h"

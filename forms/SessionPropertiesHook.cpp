@@ -1,5 +1,5 @@
 // A plain global: set once at start-up (or by a test), read on the GUI thread only.
-#include "explorer/SessionPropertiesHook.h"
+#include "forms/SessionPropertiesHook.h"
 
 namespace zel {
 
