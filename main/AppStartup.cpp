@@ -17,6 +17,7 @@
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
 #include "forms/TLockWaitIndicator.h"
+#include "main/FontWarmUp.h"
 #include "platform/UiServices.h"
 #include "platform/display/DisplayProbe.h"
 #include "platform/qt/ImageLibrary.h"
@@ -169,6 +170,7 @@ int RunZelConfig(int argc, char** argv) {
             stderr, "zelConfig needs a graphical display: set DISPLAY or run it under xvfb-run.\n");
         return 1;
     }
+    FontConfigurationWarmUp fonts;
     NoSessionBusLaunch noBusLaunch;
     QApplication app(argc, argv);
     QtUiServices services;

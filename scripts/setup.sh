@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools libfontconfig-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev
   libqt6multimedia6 libpulse0  # the Try buttons: Qt Multimedia on the desktop's sound server
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
