@@ -202,6 +202,7 @@ int RunZelConfig(int argc, char** argv) {
 
         TSessionLocator current = ResolveStartLocator(args);
         const RootNodeClass level = ChooseRootNodeClass(current);
+        fonts.finish();
         auto window = openMainWindow(current, level);
         if (!window) return 0;
         window->show();

@@ -2,9 +2,9 @@
 // The desktop's font configuration read on a worker while the program starts.
 //
 // Contract: a FontConfigurationWarmUp starts reading fontconfig's configuration (its files and
-// font caches) on a thread of its own, and joins that thread when it dies. Qt's font database
-// then finds the configuration read; when it asks before the worker is done, it reads one of its
-// own, as it would have without the worker. Nothing is shown and nothing raises.
+// font caches) on a thread of its own. finish() waits for it (call it before the first widget
+// measures text: Qt's font database then finds the configuration read, instead of reading one of
+// its own beside the worker); the destructor finishes too. Nothing is shown and nothing raises.
 #include <thread>
 
 namespace zel {
@@ -13,6 +13,7 @@ class FontConfigurationWarmUp {
   public:
     FontConfigurationWarmUp();
     ~FontConfigurationWarmUp();
+    void finish();
     FontConfigurationWarmUp(const FontConfigurationWarmUp&) = delete;
     FontConfigurationWarmUp& operator=(const FontConfigurationWarmUp&) = delete;
 
