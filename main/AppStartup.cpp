@@ -17,7 +17,7 @@
 #include "explorer/TfrmZelExplorer.h"
 #include "forms/StandardErrorReport.h"
 #include "forms/TLockWaitIndicator.h"
-#include "main/FontWarmUp.h"
+#include "main/FontConfigurationWarmUp.h"
 #include "platform/UiServices.h"
 #include "platform/display/DisplayProbe.h"
 #include "platform/qt/ImageLibrary.h"

@@ -3,7 +3,7 @@
 // widget measures text. Nothing of it depends on the rest of the start, so it runs on the second
 // core while the toolkit starts and the registry and image library are opened; the window waits
 // for it only before it builds its first widget.
-#include "main/FontWarmUp.h"
+#include "main/FontConfigurationWarmUp.h"
 
 #include <fontconfig/fontconfig.h>
 
