@@ -91,7 +91,6 @@ bool SystemTimeZonesBuilt() {
 
 const std::vector<TTimeZoneEntry>& SystemTimeZones() {
     static const std::vector<TTimeZoneEntry> zones = [] {
-        gBuilt = true;
         std::map<std::string, std::string> byWindowsId;  // Windows id -> IANA id
         for (const QByteArray& iana : QTimeZone::availableTimeZoneIds()) {
             const QByteArray win = QTimeZone::ianaIdToWindowsId(iana);
@@ -118,6 +117,7 @@ const std::vector<TTimeZoneEntry>& SystemTimeZones() {
             if (a.info.Bias != b.info.Bias) return a.info.Bias > b.info.Bias;
             return a.displayName < b.displayName;
         });
+        gBuilt = true;
         return list;
     }();
     return zones;
