@@ -251,9 +251,7 @@ std::vector<uint8_t> hexTextToHive(uint32_t type, std::vector<uint8_t> raw, bool
         } else {
             // An unpaired U+DC80..U+DCFF is how the Windows registry holds a byte of a string
             // that is not well-formed UTF-8 (a backup writes it so): it becomes that byte again.
-            std::u16string units(raw.size() / 2, u'\0');
-            for (size_t i = 0; i < units.size(); ++i)
-                units[i] = static_cast<char16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+            const std::u16string units = utf16leUnits(bytes);
             text = utf16ToUtf8Escaped(units);
             if (utf8ToUtf16Escaped(text) != units)
                 throw RegFileError(line, "text data is not valid UTF-16");

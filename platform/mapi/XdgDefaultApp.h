@@ -21,6 +21,7 @@
 // - Missing or unreadable folders and files are skipped; nothing raises.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zel::platform {
 
@@ -36,6 +37,10 @@ struct XdgEnvironment {
 
     static XdgEnvironment fromProcess();
 };
+
+// The data folders, most important first: XDG_DATA_HOME (else $HOME/.local/share), then each
+// folder of XDG_DATA_DIRS (else /usr/local/share and /usr/share).
+std::vector<std::string> xdgDataFolders(const XdgEnvironment& env);
 
 std::optional<std::string> defaultAppFromAssociations(const std::string& mimeType,
                                                       const XdgEnvironment& env);

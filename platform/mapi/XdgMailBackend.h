@@ -33,9 +33,11 @@ namespace zel::platform {
 struct XdgMailOptions {
     std::string xdgEmail = "xdg-email";
     std::string xdgMime = "xdg-mime";
-    // Folders holding desktop entries, most important first; empty = the XDG data folders.
+    // Folders holding desktop entries, most important first; empty = "applications" in the XDG
+    // data folders of the environment below.
     std::vector<std::string> applicationDirs;
-    // The variables the association lists are found by; empty = this process's.
+    // The variables the association lists and desktop entries are found by; empty = this
+    // process's, read when the backend is made.
     std::optional<XdgEnvironment> environment;
 };
 

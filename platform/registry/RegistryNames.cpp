@@ -11,9 +11,8 @@
 namespace zel::reg {
 
 std::vector<uint8_t> textOfStoredString(uint32_t type, std::span<const uint8_t> stored) {
-    std::u16string units(stored.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(stored[2 * i] | stored[2 * i + 1] << 8);
+    std::u16string units = utf16leUnits(
+        std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size()));
     type &= ~kStoredStringForm;
     if (type != regMultiSz && !units.empty() && units.back() == u'\0') units.pop_back();
     const std::string text = utf16ToUtf8Escaped(units);

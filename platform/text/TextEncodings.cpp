@@ -134,6 +134,14 @@ std::u16string utf8ToUtf16Escaped(std::string_view s) {
     return toUtf16(s, true);
 }
 
+std::u16string utf16leUnits(std::string_view bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return units;
+}
+
 std::string utf16ToUtf8Escaped(std::u16string_view units) {
     return fromUtf16(units, true);
 }

@@ -42,6 +42,9 @@ size_t decodeUtf8(std::string_view text, size_t pos, uint32_t& codePoint);
 // surrogate) returns std::nullopt and sets errorOffset to the byte offset of the bad unit.
 std::optional<std::string> utf16leToUtf8(std::string_view bytes, size_t* errorOffset = nullptr);
 
+// The UTF-16 code units of little-endian bytes, unchecked; a last odd byte is left out.
+std::u16string utf16leUnits(std::string_view bytes);
+
 // Offset of the first byte that does not belong to well-formed UTF-8 (overlong forms, surrogates
 // and values above U+10FFFF are ill-formed), or std::nullopt when the whole text is well formed.
 std::optional<size_t> firstInvalidUtf8(std::string_view text);

@@ -97,10 +97,8 @@ std::vector<std::string> subfolders(const std::string& folder) {
 // text before the last "-" as a folder and the text after the first one as the file) or directly
 // in applications/ (or applnk/) or one folder below.
 std::string desktopFileOf(const std::string& id, const XdgEnvironment& env) {
-    const std::string search = orDefault(env.dataHome, env.home + "/.local/share") + ":" +
-                               orDefault(env.dataDirs, "/usr/local/share:/usr/share");
     const std::string desktop = fs::path(id).filename().string();
-    for (const auto& dir : splitFolders(search)) {
+    for (const auto& dir : xdgDataFolders(env)) {
         if (!isFolder(dir + "/applications") && !isFolder(dir + "/applnk")) continue;
         const auto dash = desktop.find('-');
         if (dash != std::string::npos) {
@@ -169,15 +167,20 @@ XdgEnvironment XdgEnvironment::fromProcess() {
     return env;
 }
 
+std::vector<std::string> xdgDataFolders(const XdgEnvironment& env) {
+    std::vector<std::string> folders{orDefault(env.dataHome, env.home + "/.local/share")};
+    for (const auto& dir : splitFolders(orDefault(env.dataDirs, "/usr/local/share:/usr/share")))
+        folders.push_back(dir);
+    return folders;
+}
+
 std::optional<std::string> defaultAppFromAssociations(const std::string& mimeType,
                                                       const XdgEnvironment& env) {
     if (isKdeSession(env)) return std::nullopt;
     std::vector<std::string> folders{orDefault(env.configHome, env.home + "/.config")};
     for (const auto& dir : splitFolders(orDefault(env.configDirs, "/etc/xdg")))
         folders.push_back(dir);
-    folders.push_back(orDefault(env.dataHome, env.home + "/.local/share") + "/applications");
-    for (const auto& dir : splitFolders(orDefault(env.dataDirs, "/usr/local/share/:/usr/share/")))
-        folders.push_back(dir + "/applications");
+    for (const auto& dir : xdgDataFolders(env)) folders.push_back(dir + "/applications");
 
     std::vector<std::string> prefixes;
     for (const auto& desktop : splitFolders(env.currentDesktop))

@@ -5,7 +5,6 @@
 #include "platform/mapi/XdgMailBackend.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,26 +38,6 @@ std::string lineFeedText(const std::string& text) {
         }
     }
     return out;
-}
-
-std::vector<std::string> defaultApplicationDirs() {
-    std::vector<std::string> dirs;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (dataHome && *dataHome)
-        dirs.push_back(std::string(dataHome) + "/applications");
-    else if (home && *home)
-        dirs.push_back(std::string(home) + "/.local/share/applications");
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) dirs.push_back(list.substr(start, end - start) + "/applications");
-        start = end + 1;
-    }
-    return dirs;
 }
 
 // Reads Name, MimeType and Hidden of the [Desktop Entry] group.
@@ -101,7 +80,11 @@ bool readDesktopEntry(const fs::path& file, DesktopEntry& entry, bool& handlesMa
 }  // namespace
 
 XdgMailBackend::XdgMailBackend(XdgMailOptions options) : options_(std::move(options)) {
-    if (options_.applicationDirs.empty()) options_.applicationDirs = defaultApplicationDirs();
+    if (!options_.environment) options_.environment = XdgEnvironment::fromProcess();
+    if (options_.applicationDirs.empty()) {
+        for (const auto& dir : xdgDataFolders(*options_.environment))
+            options_.applicationDirs.push_back(dir + "/applications");
+    }
 }
 
 std::vector<DesktopEntry> XdgMailBackend::mailEntries() const {
@@ -133,9 +116,8 @@ std::vector<DesktopEntry> XdgMailBackend::mailEntries() const {
 }
 
 std::string XdgMailBackend::defaultHandler() const {
-    const XdgEnvironment env =
-        options_.environment ? *options_.environment : XdgEnvironment::fromProcess();
-    if (auto id = defaultAppFromAssociations(kMailtoType, env)) return Trim(*id);
+    if (auto id = defaultAppFromAssociations(kMailtoType, *options_.environment))
+        return Trim(*id);
     auto r = runProcess(options_.xdgMime, {"query", "default", kMailtoType}, true);
     if (!r.started || r.exitCode != 0) return {};
     std::string out = Trim(r.output);
