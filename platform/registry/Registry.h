@@ -173,6 +173,7 @@ struct RegValue {
     uint32_t type = regNone;
     std::vector<uint8_t> data;
 
+    bool operator==(const RegValue&) const = default;
     // The data as text for REG_SZ / REG_EXPAND_SZ (bytes up to a first zero byte, if any).
     std::string text() const;
     // The data as a DWORD when it is REG_DWORD of exactly 4 bytes.
@@ -199,6 +200,22 @@ struct KeyInfo {
 };
 
 class RegKey;
+
+// Told before each change of a hive's keys or values (Hive::setChangeWatch), so that a recorder
+// can keep what the change is about to overwrite. It runs inside the change's own Transaction
+// when there is one, before anything of the change is made, and may read the hive. What it
+// raises ends the change (nothing of it is made).
+class ChangeWatch {
+  public:
+    virtual ~ChangeWatch() = default;
+    // values: only the values of the key at `path` change (it exists).
+    // tree: the key at `path` and everything below it may change: it is made, deleted, copied
+    // over or moved away. copiedFrom names the key whose tree is copied or moved onto `path`
+    // (empty when none).
+    enum class Reach { values, tree };
+    virtual void beforeChange(std::string_view path, Reach reach,
+                              std::string_view copiedFrom = {}) = 0;
+};
 
 class Hive : public std::enable_shared_from_this<Hive> {
   public:
@@ -292,11 +309,27 @@ class Hive : public std::enable_shared_from_this<Hive> {
         int depth_ = 0;
     };
 
+    // The watch told before every change made through this hive object (not those of another
+    // process or another Hive object); nullptr for none. The hive does not own it; the previous
+    // one is returned.
+    ChangeWatch* setChangeWatch(ChangeWatch* watch) {
+        ChangeWatch* previous = changeWatch_;
+        changeWatch_ = watch;
+        return previous;
+    }
+    ChangeWatch* changeWatch() const { return changeWatch_; }
+    // For the backends: tells the watch, if any.
+    void aboutToChange(std::string_view path, ChangeWatch::Reach reach,
+                       std::string_view copiedFrom = {}) {
+        if (changeWatch_) changeWatch_->beforeChange(path, reach, copiedFrom);
+    }
+
     struct Impl;
     Impl& impl() { return *impl_; }
 
   private:
     explicit Hive(std::unique_ptr<Impl> impl);
+    ChangeWatch* changeWatch_ = nullptr;
     // What the transaction objects ask of the backend; beginTransaction gives the new depth.
     int beginTransaction();
     void commitTransaction();

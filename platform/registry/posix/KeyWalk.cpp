@@ -106,6 +106,7 @@ RegKey RegKey::create(const std::shared_ptr<Hive>& hive, std::string_view path) 
     auto& impl = hive->impl();
     if (auto id = impl.resolve(path)) return RegKey(hive, *id, impl.pathOf(*id));
     Hive::Transaction t(*hive);
+    hive->aboutToChange(path, ChangeWatch::Reach::tree);
     int64_t id = kRootId;
     for (const auto& seg : splitPath(path)) id = impl.createChild(id, seg);
     t.commit();
@@ -138,6 +139,8 @@ RegKey RegKey::createSubkey(std::string_view relativePath, bool* created) const 
     auto& impl = hive_->impl();
     const auto segments = splitPath(relativePath);
     std::string path = path_ == "\\" ? std::string() : path_;
+    if (hive_->changeWatch())
+        hive_->aboutToChange(joinPath(path_, relativePath), ChangeWatch::Reach::tree);
     if (segments.size() == 1) {
         // One new key is one statement, atomic by itself, and the usual case (an import adds
         // thousands): the lookup just made is not repeated, and the parent's existence is checked

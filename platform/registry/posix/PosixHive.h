@@ -47,6 +47,7 @@ struct Hive::Impl {
     bool readOwnsTransaction = false;  // the outermost open transaction is a read transaction
     bool readOnly = false;             // the file was opened for reading only
     int savepointSerial = 0;
+    bool historyTables = false;  // the history's tables are known to exist (HistoryTables.cpp)
     int busyTimeoutMs = 5000;
     bool waiting = false;  // the observer was told that a statement waits for a lock
     std::chrono::steady_clock::time_point waitStart;

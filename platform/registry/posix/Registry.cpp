@@ -40,6 +40,7 @@ bool Hive::deleteTree(std::string_view path) {
     if (*id == kRootId)
         throw RegistryError(RegError::accessDenied, "The registry root cannot be deleted");
     Transaction t(*this);
+    aboutToChange(path, ChangeWatch::Reach::tree);
     Impl::Stmt st(*impl_, "DELETE FROM keys WHERE id=?");
     st.bind(1, *id);
     st.step();
@@ -55,6 +56,7 @@ void Hive::copyTree(std::string_view source, std::string_view target) {
             RegError::fileNotFound,
             "Cannot copy registry key " + std::string(source) + ": it does not exist");
     }
+    aboutToChange(target, ChangeWatch::Reach::tree, source);
     // Create the target (and its parents) first, then make sure it is not inside the source:
     // copying a key into itself would never end.
     int64_t to = kRootId;
@@ -78,6 +80,10 @@ void Hive::moveKey(std::string_view source, std::string_view target) {
     auto segs = splitPath(target);
     if (segs.empty() || *from == kRootId) {
         throw RegistryError(RegError::accessDenied, "Cannot move the registry root");
+    }
+    if (changeWatch()) {
+        aboutToChange(source, ChangeWatch::Reach::tree);
+        aboutToChange(target, ChangeWatch::Reach::tree, source);
     }
     int64_t parent = kRootId;
     for (size_t i = 0; i + 1 < segs.size(); ++i) parent = impl_->createChild(parent, segs[i]);
@@ -127,6 +133,7 @@ bool RegKey::deleteSubkeyTree(std::string_view name) const {
     auto sub = openSubkey(name);
     if (!sub) return false;
     Hive::Transaction t(*hive_);
+    hive_->aboutToChange(sub->path_, ChangeWatch::Reach::tree);
     Hive::Impl::Stmt st(hive_->impl(), "DELETE FROM keys WHERE id=?");
     st.bind(1, sub->id_);
     st.step();

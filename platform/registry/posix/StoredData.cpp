@@ -145,6 +145,7 @@ void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<ui
 
 void RegKey::setValues(std::span<const ValueWrite> writes) {
     if (writes.empty()) return;
+    hive_->aboutToChange(path_, ChangeWatch::Reach::values);
     // A string in the registry's stored form becomes the hive's text form.
     if (std::any_of(writes.begin(), writes.end(),
                     [](const ValueWrite& w) { return (w.type & kStoredStringForm) != 0; })) {
@@ -215,6 +216,7 @@ void RegKey::setValues(std::span<const ValueWrite> writes) {
 }
 
 bool RegKey::deleteValue(std::string_view name) {
+    hive_->aboutToChange(path_, ChangeWatch::Reach::values);
     Hive::Impl::Stmt st(hive_->impl(), "DELETE FROM vals WHERE key=? AND fold=?");
     st.bind(1, id_).bind(2, foldName(name));
     st.step();

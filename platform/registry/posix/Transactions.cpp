@@ -29,6 +29,7 @@ void Hive::Impl::commit() {
 }
 void Hive::Impl::rollback() noexcept {
     --depth;
+    historyTables = false;  // they may have been made in what is rolled back: looked up again
     std::string sql = depth == 0 ? std::string("ROLLBACK")
                                  : "ROLLBACK TO s" + std::to_string(depth) + "; RELEASE s" +
                                        std::to_string(depth);

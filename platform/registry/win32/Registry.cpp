@@ -150,6 +150,7 @@ bool Hive::deleteTree(std::string_view path) {
     for (const auto& s : segments) parentPath = joinPath(parentPath, s);
     auto parent = RegKey::open(shared_from_this(), parentPath);
     if (!parent) return false;
+    if (changeWatch() && keyExists(path)) aboutToChange(path, ChangeWatch::Reach::tree);
     return impl_->deleteChild(parent->liveHandle(), parent->path_ == "\\" ? "" : parent->path_,
                               leaf);
 }
@@ -158,6 +159,7 @@ void Hive::copyTree(std::string_view source, std::string_view target) {
     auto self = shared_from_this();
     std::optional<RegKey> from = sourceKey(self, source, target, "copy", false);
     Transaction t(*this);
+    aboutToChange(target, ChangeWatch::Reach::tree, source);
     RegKey to = RegKey::create(self, target);
     if (impl_->insideNewKey(to.path_)) {
         // A new key: the whole tree goes into the pending key, which appears at commit.
@@ -194,6 +196,10 @@ void Hive::moveKey(std::string_view source, std::string_view target) {
                             namesEqual(parentPathOf(fromSegments), parentPathOf(toSegments));
     if (sameParent && (sameKey || impl_->depth == 0)) {
         impl_->checkWrite("the registry key " + from->path_);
+        if (changeWatch()) {
+            aboutToChange(source, ChangeWatch::Reach::tree);
+            aboutToChange(target, ChangeWatch::Reach::tree, source);
+        }
         auto parent = RegKey::open(self, parentPathOf(fromSegments));
         const std::wstring oldName = widen(fromSegments.back());
         const std::wstring newName = widen(toSegments.back());
@@ -267,6 +273,8 @@ std::optional<RegKey> RegKey::openSubkey(std::string_view relativePath) const {
 
 RegKey RegKey::createSubkey(std::string_view relativePath, bool* created) const {
     auto& impl = hive_->impl();
+    if (hive_->changeWatch() && !openSubkey(relativePath))
+        hive_->aboutToChange(joinPath(path_, relativePath), ChangeWatch::Reach::tree);
     std::string path = path_;
     Handle h = impl.create(liveHandle(), path, relativePath, created);
     return RegKey(hive_, impl.generation, path.empty() ? "\\" : path, h);
@@ -373,6 +381,7 @@ void RegKey::visitSubkeys(const std::vector<std::string>& wanted,
 
 void RegKey::setValue(std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
     const ValueWrite one{name, type, data};
+    hive_->aboutToChange(path_, ChangeWatch::Reach::values);
     hive_->impl().setValues(liveHandle(), path_, std::span<const ValueWrite>(&one, 1));
 }
 
@@ -380,15 +389,19 @@ void RegKey::setValues(std::span<const ValueWrite> writes) {
     // All or none, as one Transaction.
     std::optional<Hive::Transaction> t;
     if (writes.size() > 1) t.emplace(*hive_);
+    hive_->aboutToChange(path_, ChangeWatch::Reach::values);
     hive_->impl().setValues(liveHandle(), path_, writes);
     if (t) t->commit();
 }
 
 bool RegKey::deleteValue(std::string_view name) {
+    hive_->aboutToChange(path_, ChangeWatch::Reach::values);
     return hive_->impl().deleteValue(liveHandle(), path_, name);
 }
 
 bool RegKey::deleteSubkeyTree(std::string_view name) const {
+    if (hive_->changeWatch() && openSubkey(name))
+        hive_->aboutToChange(joinPath(path_, name), ChangeWatch::Reach::tree);
     return hive_->impl().deleteChild(liveHandle(), path_ == "\\" ? "" : path_, std::string(name));
 }
 

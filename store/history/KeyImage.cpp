@@ -1,0 +1,160 @@
+// Images are plain length-prefixed bytes: they are written once, read rarely, and must keep
+// every byte of a value (zeros, odd lengths, text that is not UTF-8) as the hive gave it.
+#include "store/history/KeyImage.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace zel::history {
+
+namespace {
+
+void putNumber(Image& out, uint32_t n) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+}
+
+void putBytes(Image& out, std::string_view bytes) {
+    putNumber(out, static_cast<uint32_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void putValues(Image& out, const std::vector<reg::RegValue>& values) {
+    putNumber(out, static_cast<uint32_t>(values.size()));
+    for (const auto& v : values) {
+        putBytes(out, v.name);
+        putNumber(out, v.type);
+        putBytes(out, std::string_view(reinterpret_cast<const char*>(v.data.data()),
+                                       v.data.size()));
+    }
+}
+
+// Reads an image back; a damaged one raises instead of reading past its end.
+class Reader {
+  public:
+    explicit Reader(const Image& image) : image_(image) {}
+    bool atEnd() const { return pos_ == image_.size(); }
+    uint32_t number() {
+        need(4);
+        uint32_t n = 0;
+        for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(image_[pos_ + i]) << (8 * i);
+        pos_ += 4;
+        return n;
+    }
+    std::string_view bytes() {
+        const uint32_t n = number();
+        need(n);
+        std::string_view out(reinterpret_cast<const char*>(image_.data()) + pos_, n);
+        pos_ += n;
+        return out;
+    }
+    std::vector<reg::RegValue> values() {
+        std::vector<reg::RegValue> out(number());
+        for (auto& v : out) {
+            v.name = std::string(bytes());
+            v.type = number();
+            const auto data = bytes();
+            v.data.assign(data.begin(), data.end());
+        }
+        return out;
+    }
+
+  private:
+    void need(size_t n) const {
+        if (image_.size() - pos_ < n)
+            throw std::runtime_error("A session image of the history is damaged");
+    }
+    const Image& image_;
+    size_t pos_ = 0;
+};
+
+void writeValues(reg::RegKey& key, const std::vector<reg::RegValue>& values) {
+    std::vector<reg::RegKey::ValueWrite> writes;
+    writes.reserve(values.size());
+    for (const auto& v : values) writes.push_back({v.name, v.type, v.data});
+    key.setValues(writes);
+}
+
+}  // namespace
+
+std::optional<Image> readValuesImage(const std::shared_ptr<reg::Hive>& hive,
+                                     std::string_view path) {
+    auto key = reg::RegKey::open(hive, path);
+    if (!key) return std::nullopt;
+    return readValuesImage(*key);
+}
+
+Image readValuesImage(const reg::RegKey& key) {
+    Image out;
+    putValues(out, key.values());
+    const auto names = key.subkeyNames();
+    putNumber(out, static_cast<uint32_t>(names.size()));
+    for (const auto& name : names) putBytes(out, name);
+    return out;
+}
+
+std::optional<Image> readTreeImage(const std::shared_ptr<reg::Hive>& hive,
+                                   std::string_view path) {
+    auto key = reg::RegKey::open(hive, path);
+    if (!key) return std::nullopt;
+    return readTreeImage(*key);
+}
+
+Image readTreeImage(const reg::RegKey& key) {
+    Image out;
+    std::function<void(const reg::RegKey&, const std::string&)> walk =
+        [&](const reg::RegKey& at, const std::string& relative) {
+            putBytes(out, relative);
+            putValues(out, at.values());
+            for (const auto& name : at.subkeyNames()) {
+                if (auto child = at.openSubkey(name))
+                    walk(*child, relative.empty() ? name : relative + "\\" + name);
+            }
+        };
+    // The key's own spelling is part of what it held: a rename that changes only letter case is
+    // a change.
+    putBytes(out, key.name());
+    walk(key, "");
+    return out;
+}
+
+uint64_t fingerprint(const Image& image) {
+    // FNV-1a, 64 bits.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : image) {
+        h ^= b;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+void writeBack(const std::shared_ptr<reg::Hive>& hive, std::string_view path, const Image& image,
+               bool tree) {
+    Reader in(image);
+    if (!tree) {
+        const auto values = in.values();
+        auto key = reg::RegKey::create(hive, path);
+        if (key.values() == values) return;
+        for (const auto& name : key.valueNames()) key.deleteValue(name);
+        writeValues(key, values);
+        return;
+    }
+    reg::Hive::Transaction transaction(*hive);
+    in.bytes();  // the spelling, already in path
+    hive->deleteTree(path);
+    auto top = reg::RegKey::create(hive, path);
+    while (!in.atEnd()) {
+        const std::string relative(in.bytes());
+        auto key = relative.empty() ? top : top.createSubkey(relative);
+        writeValues(key, in.values());
+    }
+    transaction.commit();
+}
+
+std::vector<reg::RegValue> topValues(const Image& image) {
+    Reader in(image);
+    in.bytes();  // spelling
+    in.bytes();  // the key itself: relative path ""
+    return in.values();
+}
+
+}  // namespace zel::history

@@ -1,0 +1,202 @@
+// The recorder sits on the hive as its change watch while the change is made. It keeps each key's
+// image the first time the key is touched, so the image is what the key held before this action;
+// later touches of the same key within the action cost one lookup.
+#include "store/history/RecordedChange.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/registry/HistoryTables.h"
+#include "store/MakerRootKey.h"
+#include "store/history/HistoryRetention.h"
+#include "store/history/KeyImage.h"
+#include "store/history/KeyPlace.h"
+
+namespace zel::history {
+
+class RecordedChange::Recorder : public reg::ChangeWatch {
+  public:
+    Recorder(std::shared_ptr<reg::Hive> hive, std::string what, std::string action,
+             int64_t target)
+        : hive_(std::move(hive)), what_(std::move(what)), action_(std::move(action)),
+          target_(target) {}
+
+    void beforeChange(std::string_view path, Reach reach, std::string_view copiedFrom) override {
+        auto segments = reg::splitPath(path);
+        auto place = placeOf(segments);
+        if (!place) {
+            // A key above the maker's root going (or coming) takes the whole root with it.
+            if (reach != Reach::tree || !isAboveMakerRoot(segments)) return;
+            segments = reg::splitPath(kMakerRootKey);
+            place = placeOf(segments);
+            copiedFrom = {};
+        }
+        segments.resize(place->depth);
+        recordMissingContainersAbove(segments);
+        if (place->tree) {
+            record(segments, true);
+            return;
+        }
+        const bool atContainer = place->depth == reg::splitPath(path).size() ||
+                                 reach == Reach::tree;
+        if (!atContainer) return;
+        record(segments, false);
+        if (reach != Reach::tree) return;
+        // Keys above the sessions may go or come: what we know of them no longer holds.
+        parents_.clear();
+        if (copiedFrom.empty()) {
+            recordBelow(segments, reg::RegKey::open(hive_, joinSegments(segments)), segments);
+        } else {
+            recordBelow(segments, reg::RegKey::open(hive_, copiedFrom), segments);
+        }
+    }
+
+    void finish(int64_t& committedEntry) {
+        if (entry_ == 0) return;
+        parents_.clear();
+        for (auto& item : touched_) {
+            std::optional<uint64_t> hash;
+            if (auto key = open(item.segments)) {
+                hash = fingerprint(item.tree ? readTreeImage(*key) : readValuesImage(*key));
+            }
+            reg::history::setAfterHash(*hive_, entry_, item.seq, hash);
+        }
+        reg::history::setItemCount(*hive_, entry_, static_cast<int64_t>(touched_.size()));
+        const auto retention = historyRetention();
+        reg::history::prune(*hive_, retention.entries, nowMs() - retention.days * 86'400'000);
+        committedEntry = entry_;
+    }
+
+  private:
+    struct Touched {
+        int64_t seq;
+        std::vector<std::string> segments;
+        bool tree;
+    };
+
+    static int64_t nowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Opens a key through its parent, whose key is kept while nothing above the sessions
+    // changes: an action touches thousands of sessions of one version.
+    std::optional<reg::RegKey> open(const std::vector<std::string>& segments) {
+        if (segments.empty()) return reg::RegKey::root(hive_);
+        std::vector<std::string> parentSegments(segments.begin(), segments.end() - 1);
+        const std::string parentFold = reg::foldName(joinSegments(parentSegments));
+        auto it = parents_.find(parentFold);
+        if (it == parents_.end())
+            it = parents_.emplace(parentFold, open(parentSegments)).first;
+        if (!it->second) return std::nullopt;
+        return it->second->openSubkey(segments.back());
+    }
+
+    void recordMissingContainersAbove(const std::vector<std::string>& segments) {
+        const size_t first = reg::splitPath(kMakerRootKey).size();
+        for (size_t depth = first; depth < segments.size(); ++depth) {
+            std::vector<std::string> prefix(segments.begin(), segments.begin() + depth);
+            const std::string fold = reg::foldName(joinSegments(prefix));
+            if (!knownContainers_.insert(fold).second) continue;
+            if (!open(prefix)) {
+                // Missing here: everything below is missing too.
+                record(prefix, false);
+                for (size_t d = depth + 1; d < segments.size(); ++d) {
+                    knownContainers_.insert(reg::foldName(joinSegments(
+                        std::vector<std::string>(segments.begin(), segments.begin() + d))));
+                }
+                return;
+            }
+        }
+    }
+
+    // Every key below a container that is about to be replaced or go: the containers with their
+    // values, the session keys whole. `from` is read, and its keys are named under `at`.
+    void recordBelow(const std::vector<std::string>& at, const std::optional<reg::RegKey>& from,
+                     const std::vector<std::string>& /*root*/) {
+        if (!from) return;
+        for (const auto& name : from->subkeyNames()) {
+            auto child = from->openSubkey(name);
+            if (!child) continue;
+            auto segments = at;
+            segments.push_back(name);
+            auto place = placeOf(segments);
+            if (!place) continue;
+            if (place->tree) {
+                record(segments, true);
+                continue;
+            }
+            knownContainers_.insert(reg::foldName(joinSegments(segments)));
+            record(segments, false);
+            recordBelow(segments, child, segments);
+        }
+    }
+
+    void record(const std::vector<std::string>& segments, bool tree) {
+        const std::string path = joinSegments(segments);
+        std::string fold = reg::foldName(path);
+        if (seen_.contains(fold)) return;
+        reg::history::ItemRow item;
+        item.path = path;
+        if (auto key = open(segments)) {
+            item.path = key->path();
+            item.before = tree ? readTreeImage(*key) : readValuesImage(*key);
+        }
+        if (entry_ == 0) {
+            reg::history::EntryRow row;
+            row.atMs = nowMs();
+            row.what = what_;
+            row.action = action_;
+            row.target = target_;
+            entry_ = reg::history::addEntry(*hive_, row);
+        }
+        item.entry = entry_;
+        item.seq = static_cast<int64_t>(touched_.size()) + 1;
+        item.fold = fold;
+        item.tree = tree;
+        reg::history::addItem(*hive_, item);
+        touched_.push_back({item.seq, reg::splitPath(item.path), tree});
+        seen_.insert(std::move(fold));
+    }
+
+    std::shared_ptr<reg::Hive> hive_;
+    std::string what_;
+    std::string action_;
+    int64_t target_;
+    int64_t entry_ = 0;
+    std::unordered_set<std::string> seen_;             // folded paths of the touched keys
+    std::unordered_set<std::string> knownContainers_;  // folded paths looked at already
+    std::unordered_map<std::string, std::optional<reg::RegKey>> parents_;
+    std::vector<Touched> touched_;
+};
+
+RecordedChange::RecordedChange(std::shared_ptr<reg::Hive> hive, std::string what,
+                               std::string action, int64_t target)
+    : hive_(std::move(hive)), transaction_(*hive_) {
+    if (dynamic_cast<Recorder*>(hive_->changeWatch())) return;  // part of the outer action
+    if (!reg::history::available(*hive_)) return;
+    recorder_ = std::make_unique<Recorder>(hive_, std::move(what), std::move(action), target);
+    previousWatch_ = hive_->setChangeWatch(recorder_.get());
+}
+
+RecordedChange::~RecordedChange() {
+    if (recorder_) hive_->setChangeWatch(previousWatch_);
+}
+
+void RecordedChange::commit() {
+    if (recorder_) {
+        hive_->setChangeWatch(previousWatch_);
+        // The fingerprints read the keys as they now are; a failure leaves the change to roll
+        // back with the transaction, so the watch is put back first and stays off.
+        auto recorder = std::move(recorder_);
+        recorder->finish(committedEntry_);
+    }
+    transaction_.commit();
+}
+
+}  // namespace zel::history
