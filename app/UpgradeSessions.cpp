@@ -8,6 +8,7 @@
 
 #include "platform/UiServices.h"
 #include "platform/registry/Registry.h"
+#include "store/history/RecordedChange.h"
 
 namespace zel {
 
@@ -37,7 +38,12 @@ void UpgradeSessions(const TSessionLocator& locator, const std::shared_ptr<reg::
                                     MsgButtons::yesNo) != MsgResult::yes)
             return;
     }
+    history::RecordedChange change(hive,
+                                   "Carry over " + locator.productKey() + " " + previous +
+                                       " to " + next,
+                                   "upgrade");
     hive->copyTree(reg::joinPath(productPath, previous), reg::joinPath(productPath, next));
+    change.commit();
 }
 
 }  // namespace zel

@@ -190,7 +190,8 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
             [&] {
                 if (work.requested()) throw Interrupted();
                 progress.update(++done);
-            });
+            },
+            "Import of " + platform::textOfPath(platform::pathOfText(file).filename()));
         progress.finish();
         if (!verbose)
             for (const auto& line : summary.lines()) out << line << "\n";

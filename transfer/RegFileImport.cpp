@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/text/TextEncodings.h"
+#include "store/history/RecordedChange.h"
 
 namespace zel {
 
@@ -40,14 +41,14 @@ std::string countText(size_t n, const char* one, const char* many) {
 
 // The transaction of an import: for a dry run a read of one committed state (nothing is written
 // and no write lock is taken, so it never waits for another program's write), otherwise a change
-// that commit() makes whole.
+// that commit() makes whole, with its history entry.
 class ImportTransaction {
   public:
-    ImportTransaction(reg::Hive& hive, bool dryRun) {
+    ImportTransaction(const std::shared_ptr<reg::Hive>& hive, bool dryRun, std::string_view what) {
         if (dryRun) {
-            read_.emplace(hive);
+            read_.emplace(*hive);
         } else {
-            write_.emplace(hive);
+            write_.emplace(hive, std::string(what), "import");
         }
     }
     void commit() {
@@ -56,7 +57,7 @@ class ImportTransaction {
 
   private:
     std::optional<reg::Hive::ReadTransaction> read_;
-    std::optional<reg::Hive::Transaction> write_;
+    std::optional<history::RecordedChange> write_;
 };
 
 }  // namespace
@@ -483,7 +484,7 @@ std::vector<std::string> ImportSummary::sessionLines() const {
 }
 
 std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, const RegFile& file,
-                                        bool dryRun) {
+                                        bool dryRun, std::string_view what) {
     // Refuse before the first write, naming the first key outside the maker's root. Value
     // operations share their key line's string, so each key is checked once.
     const std::string* checked = nullptr;
@@ -498,7 +499,7 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
     }
 
     std::vector<RegFileChange> changes;
-    ImportTransaction transaction(*hive, dryRun);
+    ImportTransaction transaction(hive, dryRun, what);
     RegFileApplier applier(
         hive, [&changes](const RegFileChange& c) { changes.push_back(c); }, dryRun);
     for (const auto& op : file.operations) applier.apply(op);
@@ -509,9 +510,10 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
 
 size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::string_view bytes,
                               bool dryRun, const RegFileApplier::ChangeHandler& onChange,
-                              const std::function<void()>& onSessionKey) {
+                              const std::function<void()>& onSessionKey,
+                              std::string_view what) {
     size_t count = 0;
-    ImportTransaction transaction(*hive, dryRun);
+    ImportTransaction transaction(hive, dryRun, what);
     RegFileApplier applier(
         hive,
         [&](const RegFileChange& c) {
@@ -531,8 +533,8 @@ size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::strin
 }
 
 std::vector<RegFileChange> importRegFile(const std::shared_ptr<reg::Hive>& hive,
-                                         std::string_view bytes, bool dryRun) {
-    return applyRegFile(hive, parseRegFile(bytes, MakerRootFileKey()), dryRun);
+                                         std::string_view bytes, bool dryRun, std::string_view what) {
+    return applyRegFile(hive, parseRegFile(bytes, MakerRootFileKey()), dryRun, what);
 }
 
 }  // namespace zel

@@ -188,8 +188,9 @@ class ImportSummary {
 // <maker root>\<product>\<version>\Sessions\<name>.
 bool isSessionKey(std::string_view key);
 
+// `what` names the import in the history ("Import of demo.reg"); the whole import is one entry.
 std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, const RegFile& file,
-                                        bool dryRun);
+                                        bool dryRun, std::string_view what = "Import");
 
 // The streaming import: reads the text and applies each operation as it is read, in one pass
 // and one transaction, committed unless dryRun; onChange sees every change, onSessionKey is called
@@ -197,10 +198,12 @@ std::vector<RegFileChange> applyRegFile(const std::shared_ptr<reg::Hive>& hive, 
 // transaction is rolled back and nothing is changed. Returns the number of changes.
 size_t importRegFileStreaming(const std::shared_ptr<reg::Hive>& hive, std::string_view bytes,
                               bool dryRun, const RegFileApplier::ChangeHandler& onChange,
-                              const std::function<void()>& onSessionKey = {});
+                              const std::function<void()>& onSessionKey = {},
+                              std::string_view what = "Import");
 
 // parseRegFile restricted to kMakerRootKey, then applyRegFile.
 std::vector<RegFileChange> importRegFile(const std::shared_ptr<reg::Hive>& hive,
-                                         std::string_view bytes, bool dryRun);
+                                         std::string_view bytes, bool dryRun,
+                                         std::string_view what = "Import");
 
 }  // namespace zel

@@ -3,6 +3,7 @@
 // later touches of the same key within the action cost one lookup.
 #include "store/history/RecordedChange.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -175,11 +176,19 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     std::vector<Touched> touched_;
 };
 
+namespace {
+std::atomic<bool> recordingEnabled{true};
+}  // namespace
+
+void setRecordingEnabled(bool on) {
+    recordingEnabled = on;
+}
+
 RecordedChange::RecordedChange(std::shared_ptr<reg::Hive> hive, std::string what,
                                std::string action, int64_t target)
     : hive_(std::move(hive)), transaction_(*hive_) {
     if (dynamic_cast<Recorder*>(hive_->changeWatch())) return;  // part of the outer action
-    if (!reg::history::available(*hive_)) return;
+    if (!recordingEnabled || !reg::history::available(*hive_)) return;
     recorder_ = std::make_unique<Recorder>(hive_, std::move(what), std::move(action), target);
     previousWatch_ = hive_->setChangeWatch(recorder_.get());
 }

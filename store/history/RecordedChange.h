@@ -50,4 +50,8 @@ class RecordedChange {
     int64_t committedEntry_ = 0;
 };
 
+// Whether a RecordedChange records at all (on unless turned off). Off, each one is a plain
+// Transaction: benchmarks turn it off to measure what recording costs.
+void setRecordingEnabled(bool on);
+
 }  // namespace zel::history
