@@ -32,21 +32,44 @@ TouchedKey touchedKey(const rows::ItemRow& item) {
     return key;
 }
 
-bool within(const std::string& inner, const std::string& outer) {
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              inner[outer.size()] == '\\');
+// A key that came or went with everything below it, or was kept whole: whatever lies below it
+// is its business too.
+bool wholeTree(const rows::ItemRow& item) {
+    return item.tree || !item.before || !item.afterHash;
 }
 
-// Whether two items of different entries concern the same keys: the same key, or one key below
-// another that was kept whole or that came or went with its tree.
-bool overlap(const rows::ItemRow& a, const rows::ItemRow& b) {
-    if (a.fold == b.fold) return true;
-    auto covers = [](const rows::ItemRow& outer, const rows::ItemRow& inner) {
-        const bool wholeTree = outer.tree || !outer.before || !outer.afterHash;
-        return wholeTree && within(inner.fold, outer.fold);
-    };
-    return covers(a, b) || covers(b, a);
+// The folded paths above a folded path ("\A\B\C" gives "\A\B" and "\A").
+std::vector<std::string> ancestorsOf(const std::string& fold) {
+    std::vector<std::string> out;
+    for (size_t at = fold.rfind('\\'); at != std::string::npos && at > 0;
+         at = fold.rfind('\\', at - 1)) {
+        out.push_back(fold.substr(0, at));
+    }
+    return out;
 }
+
+// Tells whether items of other entries concern the keys of one entry: the same key, or one key
+// below another that was kept whole or that came or went with its tree.
+class Overlap {
+  public:
+    explicit Overlap(const std::vector<rows::ItemRow>& mine) {
+        for (const auto& m : mine) {
+            exact_.insert(m.fold);
+            if (wholeTree(m)) covering_.insert(m.fold);
+            for (auto& a : ancestorsOf(m.fold)) above_.insert(std::move(a));
+        }
+    }
+    bool touches(const rows::ItemRow& theirs) const {
+        if (exact_.contains(theirs.fold)) return true;
+        if (wholeTree(theirs) && above_.contains(theirs.fold)) return true;
+        for (const auto& a : ancestorsOf(theirs.fold))
+            if (covering_.contains(a)) return true;
+        return false;
+    }
+
+  private:
+    std::set<std::string> exact_, covering_, above_;
+};
 
 // The current fingerprint of a key kept as an item (nothing when it does not exist).
 std::optional<uint64_t> currentHash(const std::shared_ptr<reg::Hive>& hive,
@@ -161,15 +184,13 @@ std::vector<std::string> SessionHistory::changedSince(int64_t id) const {
 std::vector<int64_t> SessionHistory::laterEntriesTouching(int64_t id) const {
     reg::Hive::ReadTransaction read(*hive_);
     std::vector<int64_t> out;
-    const auto mine = rows::items(*hive_, id, false);
+    const Overlap overlap(rows::items(*hive_, id, false));
     for (const auto& e : rows::entries(*hive_)) {
         if (e.id <= id) continue;
         const auto theirs = rows::items(*hive_, e.id, false);
-        const bool touches = std::any_of(theirs.begin(), theirs.end(), [&](const auto& t) {
-            return std::any_of(mine.begin(), mine.end(),
-                               [&](const auto& m) { return overlap(t, m); });
-        });
-        if (touches) out.push_back(e.id);
+        if (std::any_of(theirs.begin(), theirs.end(),
+                        [&](const auto& t) { return overlap.touches(t); }))
+            out.push_back(e.id);
     }
     return out;
 }
