@@ -48,7 +48,11 @@ class Reader {
         return out;
     }
     std::vector<reg::RegValue> values() {
-        std::vector<reg::RegValue> out(number());
+        const uint32_t count = number();
+        // Each value takes at least 12 bytes: a count beyond what is left is damage, not a
+        // reason to allocate.
+        need(size_t{count} * 12);
+        std::vector<reg::RegValue> out(count);
         for (auto& v : out) {
             v.name = std::string(bytes());
             v.type = number();
@@ -127,34 +131,53 @@ uint64_t fingerprint(const Image& image) {
     return h;
 }
 
+TreeImage decodeTreeImage(const Image& image) {
+    Reader in(image);
+    TreeImage out;
+    out.spelling = std::string(in.bytes());
+    while (!in.atEnd()) {
+        ImageKey key;
+        key.relative = std::string(in.bytes());
+        key.values = in.values();
+        out.keys.push_back(std::move(key));
+    }
+    return out;
+}
+
+std::vector<reg::RegValue> decodeValuesImage(const Image& image) {
+    Reader in(image);
+    auto values = in.values();
+    for (uint32_t n = in.number(); n > 0; --n) in.bytes();  // the subkeys' names
+    if (!in.atEnd()) throw std::runtime_error("A key image of the history is damaged");
+    return values;
+}
+
 void writeBack(const std::shared_ptr<reg::Hive>& hive, std::string_view path, const Image& image,
                bool tree) {
-    Reader in(image);
+    // Read whole first: a damaged image changes nothing.
     if (!tree) {
-        const auto values = in.values();
+        const auto values = decodeValuesImage(image);
         auto key = reg::RegKey::create(hive, path);
         if (key.values() == values) return;
         for (const auto& name : key.valueNames()) key.deleteValue(name);
         writeValues(key, values);
         return;
     }
+    const TreeImage decoded = decodeTreeImage(image);
     reg::Hive::Transaction transaction(*hive);
-    in.bytes();  // the spelling, already in path
     hive->deleteTree(path);
     auto top = reg::RegKey::create(hive, path);
-    while (!in.atEnd()) {
-        const std::string relative(in.bytes());
-        auto key = relative.empty() ? top : top.createSubkey(relative);
-        writeValues(key, in.values());
+    for (const auto& key : decoded.keys) {
+        auto at = key.relative.empty() ? top : top.createSubkey(key.relative);
+        writeValues(at, key.values);
     }
     transaction.commit();
 }
 
 std::vector<reg::RegValue> topValues(const Image& image) {
-    Reader in(image);
-    in.bytes();  // spelling
-    in.bytes();  // the key itself: relative path ""
-    return in.values();
+    auto decoded = decodeTreeImage(image);
+    if (decoded.keys.empty()) return {};
+    return std::move(decoded.keys.front().values);
 }
 
 }  // namespace zel::history

@@ -43,4 +43,17 @@ void writeBack(const std::shared_ptr<reg::Hive>& hive, std::string_view path, co
 // The values of an image's first key (the key itself), for showing what a session held.
 std::vector<reg::RegValue> topValues(const Image& image);
 
+// An image read back. Images come from the hive file, which another program could damage: a
+// damaged one raises std::runtime_error and nothing of it is used.
+struct ImageKey {
+    std::string relative;  // "" for the key itself
+    std::vector<reg::RegValue> values;
+};
+struct TreeImage {
+    std::string spelling;  // the key's own name as it was stored
+    std::vector<ImageKey> keys;
+};
+TreeImage decodeTreeImage(const Image& image);
+std::vector<reg::RegValue> decodeValuesImage(const Image& image);
+
 }  // namespace zel::history

@@ -148,7 +148,7 @@ int64_t prune(Hive& hive, int64_t keepCount, int64_t keepSinceMs) {
     }
     int64_t byAge = byCount;
     {
-        Hive::Impl::Stmt st(impl, "SELECT min(id) FROM history_entries WHERE at >= ?");
+        Hive::Impl::Stmt st(impl, "SELECT min(id) FROM history_entries WHERE at > ?");
         st.bind(1, keepSinceMs);
         if (st.step() && !st.isNull(0)) byAge = st.integer(0);
     }
