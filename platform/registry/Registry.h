@@ -364,6 +364,10 @@ class RegKey {
     std::vector<std::string> subkeyNames() const;
     bool hasSubkey(std::string_view name) const;
     std::vector<RegValue> values() const;
+    // The same values in the same order without copies: name and data are valid during the call
+    // only. The fast way to read many keys' values whole.
+    void visitValues(
+        const std::function<void(std::string_view name, const RegValueView& value)>& visit) const;
     std::vector<std::string> valueNames() const;
     std::optional<RegValue> value(std::string_view name) const;
     bool hasValue(std::string_view name) const;

@@ -18,14 +18,19 @@ void putBytes(Image& out, std::string_view bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-void putValues(Image& out, const std::vector<reg::RegValue>& values) {
-    putNumber(out, static_cast<uint32_t>(values.size()));
-    for (const auto& v : values) {
-        putBytes(out, v.name);
-        putNumber(out, v.type);
-        putBytes(out, std::string_view(reinterpret_cast<const char*>(v.data.data()),
-                                       v.data.size()));
-    }
+// The key's values as they are stored, read without copies (images of thousands of sessions are
+// read at each commit): the count goes in front once they are counted.
+void putValues(Image& out, const reg::RegKey& key) {
+    const size_t countAt = out.size();
+    putNumber(out, 0);
+    uint32_t count = 0;
+    key.visitValues([&](std::string_view name, const reg::RegValueView& value) {
+        putBytes(out, name);
+        putNumber(out, value.type);
+        putBytes(out, value.data);
+        ++count;
+    });
+    for (int i = 0; i < 4; ++i) out[countAt + i] = static_cast<uint8_t>(count >> (8 * i));
 }
 
 // Reads an image back; a damaged one raises instead of reading past its end.
@@ -89,7 +94,7 @@ std::optional<Image> readValuesImage(const std::shared_ptr<reg::Hive>& hive,
 
 Image readValuesImage(const reg::RegKey& key) {
     Image out;
-    putValues(out, key.values());
+    putValues(out, key);
     const auto names = key.subkeyNames();
     putNumber(out, static_cast<uint32_t>(names.size()));
     for (const auto& name : names) putBytes(out, name);
@@ -108,7 +113,7 @@ Image readTreeImage(const reg::RegKey& key) {
     std::function<void(const reg::RegKey&, const std::string&)> walk =
         [&](const reg::RegKey& at, const std::string& relative) {
             putBytes(out, relative);
-            putValues(out, at.values());
+            putValues(out, at);
             for (const auto& name : at.subkeyNames()) {
                 if (auto child = at.openSubkey(name))
                     walk(*child, relative.empty() ? name : relative + "\\" + name);
@@ -164,14 +169,22 @@ void writeBack(const std::shared_ptr<reg::Hive>& hive, std::string_view path, co
         return;
     }
     const TreeImage decoded = decodeTreeImage(image);
-    reg::Hive::Transaction transaction(*hive);
-    hive->deleteTree(path);
-    auto top = reg::RegKey::create(hive, path);
-    for (const auto& key : decoded.keys) {
+    auto segments = reg::splitPath(path);
+    if (segments.empty()) throw std::runtime_error("A session image cannot replace the root");
+    const std::string name = segments.back();
+    segments.pop_back();
+    std::string parentPath;
+    for (const auto& s : segments) parentPath = reg::joinPath(parentPath, s);
+    writeBack(reg::RegKey::create(hive, parentPath), name, decoded);
+}
+
+void writeBack(const reg::RegKey& parent, const std::string& name, const TreeImage& image) {
+    parent.deleteSubkeyTree(name);
+    auto top = parent.createSubkey(name);
+    for (const auto& key : image.keys) {
         auto at = key.relative.empty() ? top : top.createSubkey(key.relative);
         writeValues(at, key.values);
     }
-    transaction.commit();
 }
 
 std::vector<reg::RegValue> topValues(const Image& image) {

@@ -13,6 +13,8 @@
 // - writeBack puts an image in place of whatever the key holds now (the key made with the
 //   spelling `path` gives where it is missing); a tree image replaces the whole tree, a values
 //   image the key's values only (its subkeys stay). Raises reg::RegistryError as the hive does.
+//   It takes no transaction of its own: callers make it part of theirs (a RecordedChange), so
+//   that a failure halfway leaves nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,5 +57,8 @@ struct TreeImage {
 };
 TreeImage decodeTreeImage(const Image& image);
 std::vector<reg::RegValue> decodeValuesImage(const Image& image);
+// writeBack of a tree image under an open parent key (the fast way to put back many sessions of
+// one version).
+void writeBack(const reg::RegKey& parent, const std::string& name, const TreeImage& image);
 
 }  // namespace zel::history

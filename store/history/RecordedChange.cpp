@@ -27,6 +27,8 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
           target_(target) {}
 
     void beforeChange(std::string_view path, Reach reach, std::string_view copiedFrom) override {
+        // The usual run: a key is made, then its values written, each a call of its own.
+        if (path == lastPath_ && copiedFrom.empty()) return;
         auto segments = reg::splitPath(path);
         auto place = placeOf(segments);
         if (!place) {
@@ -40,6 +42,9 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         recordMissingContainersAbove(segments);
         if (place->tree) {
             record(segments, true);
+            // Another call for this key or a key below it finds its image taken.
+            if (reach == Reach::values || segments.size() == reg::splitPath(path).size())
+                lastPath_ = path;
             return;
         }
         const bool atContainer = place->depth == reg::splitPath(path).size() ||
@@ -57,26 +62,34 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     }
 
     void finish(int64_t& committedEntry) {
-        if (entry_ == 0) return;
+        if (touched_.empty()) return;
+        reg::history::EntryRow row;
+        row.atMs = startedMs_;
+        row.what = what_;
+        row.action = action_;
+        row.target = target_;
+        row.items = static_cast<int64_t>(touched_.size());
+        const int64_t entry = reg::history::addEntry(*hive_, row);
         parents_.clear();
         for (auto& item : touched_) {
-            std::optional<uint64_t> hash;
+            item.row.entry = entry;
             if (auto key = open(item.segments)) {
-                hash = fingerprint(item.tree ? readTreeImage(*key) : readValuesImage(*key));
+                item.row.afterHash =
+                    fingerprint(item.row.tree ? readTreeImage(*key) : readValuesImage(*key));
             }
-            reg::history::setAfterHash(*hive_, entry_, item.seq, hash);
+            reg::history::addItem(*hive_, item.row);
+            item.row.before.reset();  // done with it: the memory goes back at once
         }
-        reg::history::setItemCount(*hive_, entry_, static_cast<int64_t>(touched_.size()));
         const auto retention = historyRetention();
         reg::history::prune(*hive_, retention.entries, nowMs() - retention.days * 86'400'000);
-        committedEntry = entry_;
+        committedEntry = entry;
     }
 
   private:
+    // Kept until commit, when the fingerprints are known: each item is then written once.
     struct Touched {
-        int64_t seq;
+        reg::history::ItemRow row;
         std::vector<std::string> segments;
-        bool tree;
     };
 
     static int64_t nowMs() {
@@ -99,6 +112,11 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     }
 
     void recordMissingContainersAbove(const std::vector<std::string>& segments) {
+        if (segments.size() < 2) return;
+        // Every key above a key looked at before has been looked at too.
+        const std::string parentFold = reg::foldName(
+            joinSegments(std::vector<std::string>(segments.begin(), segments.end() - 1)));
+        if (knownContainers_.contains(parentFold)) return;
         const size_t first = reg::splitPath(kMakerRootKey).size();
         for (size_t depth = first; depth < segments.size(); ++depth) {
             std::vector<std::string> prefix(segments.begin(), segments.begin() + depth);
@@ -142,26 +160,18 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         const std::string path = joinSegments(segments);
         std::string fold = reg::foldName(path);
         if (seen_.contains(fold)) return;
-        reg::history::ItemRow item;
-        item.path = path;
+        Touched item;
+        item.row.path = path;
         if (auto key = open(segments)) {
-            item.path = key->path();
-            item.before = tree ? readTreeImage(*key) : readValuesImage(*key);
+            item.row.path = key->path();
+            item.row.before = tree ? readTreeImage(*key) : readValuesImage(*key);
         }
-        if (entry_ == 0) {
-            reg::history::EntryRow row;
-            row.atMs = nowMs();
-            row.what = what_;
-            row.action = action_;
-            row.target = target_;
-            entry_ = reg::history::addEntry(*hive_, row);
-        }
-        item.entry = entry_;
-        item.seq = static_cast<int64_t>(touched_.size()) + 1;
-        item.fold = fold;
-        item.tree = tree;
-        reg::history::addItem(*hive_, item);
-        touched_.push_back({item.seq, reg::splitPath(item.path), tree});
+        if (touched_.empty()) startedMs_ = nowMs();
+        item.row.seq = static_cast<int64_t>(touched_.size()) + 1;
+        item.row.fold = fold;
+        item.row.tree = tree;
+        item.segments = reg::splitPath(item.row.path);
+        touched_.push_back(std::move(item));
         seen_.insert(std::move(fold));
     }
 
@@ -169,7 +179,8 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     std::string what_;
     std::string action_;
     int64_t target_;
-    int64_t entry_ = 0;
+    int64_t startedMs_ = 0;
+    std::string lastPath_;  // the key whose image was taken last, as the change named it
     std::unordered_set<std::string> seen_;             // folded paths of the touched keys
     std::unordered_set<std::string> knownContainers_;  // folded paths looked at already
     std::unordered_map<std::string, std::optional<reg::RegKey>> parents_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/registry/HistoryTables.h"
 #include "store/MakerRootKey.h"
@@ -212,9 +213,22 @@ int64_t SessionHistory::putBack(int64_t id, const std::string& what, const std::
     std::stable_sort(made.begin(), made.end(),
                      [&](auto* a, auto* b) { return depth(*a) > depth(*b); });
     for (auto* item : kept) writeBack(hive_, item->path, *item->before, false);
+    // Thousands of sessions of one version: their parent is opened once.
+    std::unordered_map<std::string, std::optional<reg::RegKey>> parents;
     for (auto* item : sessions) {
-        if (item->before) writeBack(hive_, item->path, *item->before, true);
-        else hive_->deleteTree(item->path);
+        auto segments = reg::splitPath(item->path);
+        const std::string name = segments.back();
+        segments.pop_back();
+        const std::string parentPath = joinSegments(segments);
+        auto& parent = parents[reg::foldName(parentPath)];
+        if (!parent || !parent->exists()) parent = reg::RegKey::open(hive_, parentPath);
+        if (item->before) {
+            const auto image = decodeTreeImage(*item->before);
+            if (!parent) parent = reg::RegKey::create(hive_, parentPath);
+            writeBack(*parent, name, image);
+        } else if (parent) {
+            parent->deleteSubkeyTree(name);
+        }
     }
     for (auto* item : made) hive_->deleteTree(item->path);
     change.commit();

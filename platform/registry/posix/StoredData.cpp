@@ -50,6 +50,16 @@ std::vector<RegValue> RegKey::values() const {
     return out;
 }
 
+void RegKey::visitValues(
+    const std::function<void(std::string_view name, const RegValueView& value)>& visit) const {
+    Hive::Impl::Stmt st(hive_->impl(), "SELECT name, type, data FROM vals WHERE key=? ORDER BY id");
+    st.bind(1, id_);
+    while (st.step()) {
+        const RegValueView value{static_cast<uint32_t>(st.integer(1)), st.view(2)};
+        visit(st.view(0), value);
+    }
+}
+
 std::vector<std::string> RegKey::valueNames() const {
     Hive::Impl::Stmt st(hive_->impl(), "SELECT name FROM vals WHERE key=? ORDER BY id");
     st.bind(1, id_);

@@ -296,6 +296,15 @@ std::vector<RegValue> RegKey::values() const {
     return readValues(hkey(liveHandle()));
 }
 
+void RegKey::visitValues(
+    const std::function<void(std::string_view name, const RegValueView& value)>& visit) const {
+    for (const auto& v : values()) {
+        const RegValueView view{
+            v.type, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size())};
+        visit(v.name, view);
+    }
+}
+
 std::vector<std::string> RegKey::valueNames() const {
     std::vector<std::string> out;
     for (auto& v : values()) out.push_back(std::move(v.name));
