@@ -232,6 +232,11 @@ TEST_F(HistoryCommands, HistoryListsNewestFirstNarrowedToAProductVersionOrSessio
     EXPECT_EQ(list.items[0]["action"].text, "import");
     EXPECT_EQ(list.items[0]["when"].text.size(), 25u) << "2026-12-18T10:49:03+01:00";
     EXPECT_EQ(list.items[2]["sessions"].items.size(), 5u) << "--json names every session";
+    import("quote.reg", regFile(key("QMV\\3.1.0\\Sessions\\Say \"hi\"")));
+    const Json quoted =
+        JsonReader(ok({"history", "QMV", "3.1.0", "Say \"hi\"", "--json"}).out).document();
+    ASSERT_EQ(quoted.items.size(), 1u);
+    EXPECT_EQ(quoted.items[0]["sessions"].items.at(0).text, "QMV 3.1.0 Say \"hi\"");
 
     // A session gone now still has its history; a name nothing knows is refused as export does.
     import("delete.reg", kDelete);
