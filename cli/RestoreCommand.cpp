@@ -43,12 +43,12 @@ bool entryKeptSession(const history::SessionHistory& h, int64_t entry, const Arg
     return false;
 }
 
-int restore(const Args& names, const std::optional<std::string>& asName,
-            std::optional<int64_t> at, std::ostream& out, std::ostream& err) {
+int restore(const Args& names, const std::optional<std::string>& asName, std::optional<int64_t> at,
+            std::ostream& out, std::ostream& err) {
     auto hive = openExistingRegistry();
     if (!hive) {
-        err << "zelsession restore: the history holds no session " << names[0] << " "
-            << names[1] << " " << names[2] << "\n";
+        err << "zelsession restore: the history holds no session " << names[0] << " " << names[1]
+            << " " << names[2] << "\n";
         return exitRefused;
     }
     ApplyHistorySettings(hive);

@@ -57,8 +57,7 @@ const char* putBackWord(const history::TouchedKey& key) {
     return nullptr;  // neither before nor after: nothing to put back
 }
 
-int undo(std::optional<int64_t> id, bool dryRun, bool force, std::ostream& out,
-         std::ostream& err) {
+int undo(std::optional<int64_t> id, bool dryRun, bool force, std::ostream& out, std::ostream& err) {
     auto hive = openExistingRegistry();
     if (!hive) {
         err << "zelsession undo: there is nothing to undo\n";
@@ -148,8 +147,7 @@ int runUndo(const Args& args, std::ostream& out, std::ostream& err) {
             err << "zelsession undo: unknown option " << a << "\n" << kUndoUsage;
             return exitUsage;
         } else if (id) {
-            err << "zelsession undo: one ID only (\"" << a << "\" is one too many)\n"
-                << kUndoUsage;
+            err << "zelsession undo: one ID only (\"" << a << "\" is one too many)\n" << kUndoUsage;
             return exitUsage;
         } else {
             const auto number = parseInt32(a);

@@ -23,9 +23,15 @@ using Outcome = zeltest::CliOutcome;
 const std::string kRoot = "HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.";
 const std::string kSessions = std::string(zel::kMakerRootKey) + "\\QMV\\3.1.0\\Sessions";
 
-std::string regFile(const std::string& body) { return "REGEDIT4\r\n\r\n" + body; }
-std::string key(const std::string& below) { return "[" + kRoot + "\\" + below + "]\r\n"; }
-std::string deleted(const std::string& below) { return "[-" + kRoot + "\\" + below + "]\r\n"; }
+std::string regFile(const std::string& body) {
+    return "REGEDIT4\r\n\r\n" + body;
+}
+std::string key(const std::string& below) {
+    return "[" + kRoot + "\\" + below + "]\r\n";
+}
+std::string deleted(const std::string& below) {
+    return "[-" + kRoot + "\\" + below + "]\r\n";
+}
 
 const std::string kBase = regFile(
     key("QMV\\3.0.0") + "\"CurrentSession\"=\"Old\"\r\n" + key("QMV\\3.0.0\\Sessions\\Old") +
@@ -36,8 +42,8 @@ const std::string kBase = regFile(
     key("QMV\\3.1.0\\Sessions\\Mary") + "\"Host_IP_Addr\"=\"10.0.0.2\"\r\n" +
     key("QMV\\3.1.0\\Sessions\\Lab") + key("QMV\\3.1.0\\Sessions\\Default"));
 const std::string kAdd = regFile(key("QMV\\3.1.0\\Sessions\\New") + "\"Server\"=\"$NEW\"\r\n");
-const std::string kChange = regFile(key("QMV\\3.1.0\\Sessions\\Fred") +
-                                    "\"Host_IP_Addr\"=\"10.9.9.9\"\r\n\"Odd\"=-\r\n");
+const std::string kChange =
+    regFile(key("QMV\\3.1.0\\Sessions\\Fred") + "\"Host_IP_Addr\"=\"10.9.9.9\"\r\n\"Odd\"=-\r\n");
 const std::string kDelete =
     regFile(deleted("QMV\\3.1.0\\Sessions\\Fred") + deleted("QMV\\3.1.0\\Sessions\\Mary"));
 const std::string kDeleteVersion = regFile(deleted("QMV\\3.1.0"));
@@ -168,8 +174,8 @@ TEST_F(HistoryCommands, UndoGivesBackTheBackupBeforeAndItsUndoTheBackupAfter) {
         {"import that adds", [] {}, [&] { import("add.reg", kAdd); }, false},
         {"import that changes", [] {}, [&] { import("change.reg", kChange); }, false},
         {"import that deletes sessions", [] {}, [&] { import("delete.reg", kDelete); }, false},
-        {"import that deletes a version", [] {},
-         [&] { import("version.reg", kDeleteVersion); }, false},
+        {"import that deletes a version", [] {}, [&] { import("version.reg", kDeleteVersion); },
+         false},
         {"version upgrade", [] {},
          [&] {
              zeltest::ScriptedUiServices ui;
@@ -181,9 +187,11 @@ TEST_F(HistoryCommands, UndoGivesBackTheBackupBeforeAndItsUndoTheBackupAfter) {
          },
          false},
         {"restore", [&] { import("delete.reg", kDelete); },
-         [&] { ok({"restore", "QMV", "3.1.0", "Fred"}); }, false},
-        {"undo, undone by a redo", [&] { import("add.reg", kAdd); }, [&] { ok({"undo"}); },
-         true},
+         [&] {
+             ok({"restore", "QMV", "3.1.0", "Fred"});
+         },
+         false},
+        {"undo, undone by a redo", [&] { import("add.reg", kAdd); }, [&] { ok({"undo"}); }, true},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -295,8 +303,7 @@ TEST_F(HistoryCommands, UndoRefusesWhatWouldLoseALaterChange) {
     EXPECT_EQ(ok({"history"}).out, listed);
 
     Outcome forced = ok({"undo", "--force"});
-    EXPECT_EQ(forced.out.rfind("Undo Import of change2.reg: history entry ", 0), 0u)
-        << forced.out;
+    EXPECT_EQ(forced.out.rfind("Undo Import of change2.reg: history entry ", 0), 0u) << forced.out;
     EXPECT_NE(backup("forced.reg"), before);
     EXPECT_EQ(address("Fred"), "10.9.9.9");
 }
@@ -314,8 +321,9 @@ TEST_F(HistoryCommands, RestoreBringsBackADeletedOrEarlierStateUnderAFreeName) {
            regFile(key("QMV\\3.1.0\\Sessions\\Mary") + "\"Host_IP_Addr\"=\"1.1.1.1\"\r\n"));
     Outcome taken = run({"restore", "QMV", "3.1.0", "Mary"});
     EXPECT_EQ(taken.status, 1);
-    EXPECT_EQ(taken.err, "zelsession restore: a session named Mary already exists in QMV 3.1.0; "
-                         "give another name with --as NEW\n");
+    EXPECT_EQ(taken.err,
+              "zelsession restore: a session named Mary already exists in QMV 3.1.0; "
+              "give another name with --as NEW\n");
     EXPECT_EQ(run({"restore", "QMV", "3.1.0", "Mary", "--at", deleting}).status, 1)
         << "the Mary of now is another session";
     ok({"restore", "QMV", "3.1.0", "Mary", "--as", "Mary2"});
@@ -365,9 +373,9 @@ TEST_F(HistoryCommands, TheUtilitysSettingLimitsTheEntriesKept) {
     const zel::TSessionLocator saved = zel::OwnVersionInfo();
     zel::SetOwnVersionInfo(zel::BuiltVersionInfo());
     const std::string window = zel::OwnVersionKeyPath().substr(1) + "\\Window";
-    import("settings.reg",
-           regFile("[HKEY_CURRENT_USER\\" + window + "]\r\n\"HistoryEntries\"=\"2\"\r\n"
-                   "\"HistoryDays\"=\"0\"\r\n"));
+    import("settings.reg", regFile("[HKEY_CURRENT_USER\\" + window +
+                                   "]\r\n\"HistoryEntries\"=\"2\"\r\n"
+                                   "\"HistoryDays\"=\"0\"\r\n"));
     for (const char* name : {"a.reg", "b.reg", "c.reg"})
         import(name, regFile(key("QMV\\3.1.0\\Sessions\\S") + "\"Server\"=\"" + name + "\"\r\n"));
     const std::string out = ok({"history"}).out;
