@@ -47,4 +47,16 @@ int runSummary(const Args& args, std::ostream& out, std::ostream& err);
 void setSummaryMemorySource(platform::TMemoryStatus (*source)());
 extern const char* const kSummaryUsage;
 
+// zelsession history [PRODUCT [VERSION [SESSION]]] [--json]
+int runHistory(const Args& args, std::ostream& out, std::ostream& err);
+extern const char* const kHistoryUsage;
+
+// zelsession undo [ID] [--dry-run] [--force]
+int runUndo(const Args& args, std::ostream& out, std::ostream& err);
+extern const char* const kUndoUsage;
+
+// zelsession restore PRODUCT VERSION SESSION [--as NEW] [--at ID]
+int runRestore(const Args& args, std::ostream& out, std::ostream& err);
+extern const char* const kRestoreUsage;
+
 }  // namespace zel::cli

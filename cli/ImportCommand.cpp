@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/HistorySettings.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
 #include "platform/fs/FileSystem.h"
@@ -141,6 +142,7 @@ int runImport(const Args& args, std::ostream& out, std::ostream& err) {
             hive = reg::Hive::open(scratch.emplace().path() + "/empty.db");
         } else {
             hive = reg::Hive::open(registry);
+            ApplyHistorySettings(hive);
         }
         // The import reads each page once and writes in key order: a few megabytes of page cache
         // hold the pages its writes come back to (a quarter faster than the store's default)

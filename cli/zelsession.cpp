@@ -23,6 +23,9 @@ const Command kCommands[] = {
     {"list", runList, kListUsage},
     {"export", runExport, kExportUsage},
     {"summary", runSummary, kSummaryUsage},
+    {"history", runHistory, kHistoryUsage},
+    {"undo", runUndo, kUndoUsage},
+    {"restore", runRestore, kRestoreUsage},
 };
 
 void printHelp(std::ostream& s) {
@@ -37,10 +40,11 @@ void printHelp(std::ostream& s) {
     s << "\n"
          "  zelsession --help          shows this text; zelsession COMMAND --help shows one.\n"
          "\n"
-         "Exit status: 0 success; 1 the input was refused or the registry failed (the reason\n"
-         "on standard error, nothing changed), or standard output could not be written (an\n"
-         "import is made all the same; only its report is incomplete); 2 the command line is\n"
-         "wrong; 130 an import was stopped by Ctrl+C or the like (nothing changed).\n";
+         "Exit status: 0 success; 1 the input was refused, there was nothing to undo or the\n"
+         "registry failed (the reason on standard error, nothing changed), or standard output\n"
+         "could not be written (an import is made all the same; only its report is\n"
+         "incomplete); 2 the command line is wrong; 130 an import was stopped by Ctrl+C or the\n"
+         "like (nothing changed).\n";
 }
 
 int dispatch(const Args& args, std::ostream& out, std::ostream& err, std::string& who) {

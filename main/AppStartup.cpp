@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/AppPaths.h"
+#include "app/HistorySettings.h"
 #include "app/UpgradeSessions.h"
 #include "app/VersionInfo.h"
 #include "forms/SessionPropertiesHook.h"
@@ -115,6 +116,7 @@ bool InitialiseModules(const QString& programFolder) {
     InstallSystemTimeZoneProvider();
     SetUpgradeSessionsHook(&UpgradeSessions);
     CreateProgramSettings(reg::Hive::current());
+    ApplyHistorySettings(reg::Hive::current());
     const QString library = QDir(programFolder).filePath(QLatin1String(ImageLibrary::kFileName));
     if (!ImageLibrary::instance().load(library)) {
         showStartupError("Cannot load the image library " + library.toStdString() + ":\r\n" +
