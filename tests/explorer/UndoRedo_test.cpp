@@ -81,7 +81,7 @@ TEST_F(UndoRedoTest, EachChangeGoesBackWithCtrlZAndComesAgainWithRedo) {
         const char* what;
         const char* session;  // selected before the change
         std::function<void()> change;
-        const char* selectedAfterUndo;
+        const char* selectedAfterUndo;  // none: the entry's sessions are gone
         QKeyCombination redoKey;
     } cases[] = {
         {"Properties of Prod", "Prod", [&] { press(Qt::Key_Return); }, "Prod",
@@ -119,7 +119,15 @@ TEST_F(UndoRedoTest, EachChangeGoesBackWithCtrlZAndComesAgainWithRedo) {
              QTest::keyClick(list()->editor(), Qt::Key_Escape);
              pump();
          },
-         "Boss", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+         nullptr, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+        {"New session", "Boss",
+         [&] {
+             explorer->tbbNew->trigger();
+             ASSERT_TRUE(list()->isEditing());
+             QTest::keyClick(list()->editor(), Qt::Key_Escape);
+             pump();
+         },
+         nullptr, Qt::CTRL | Qt::Key_Y},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +142,9 @@ TEST_F(UndoRedoTest, EachChangeGoesBackWithCtrlZAndComesAgainWithRedo) {
 
         press(Qt::CTRL | Qt::Key_Z);
         EXPECT_TRUE(sameBytes(backup(), before));
-        EXPECT_EQ(selectedCaption(), c.selectedAfterUndo);
+        if (c.selectedAfterUndo) {
+            EXPECT_EQ(selectedCaption(), c.selectedAfterUndo);
+        }
         EXPECT_EQ(explorer->mnuEditRedo->text(), QStringLiteral("&Redo ") + c.what);
 
         press(c.redoKey);
@@ -144,7 +154,7 @@ TEST_F(UndoRedoTest, EachChangeGoesBackWithCtrlZAndComesAgainWithRedo) {
         EXPECT_TRUE(ui.messages.empty());  // nobody else changed anything: no question
     }
     // The list shows what the hive holds.
-    EXPECT_EQ(listCaptions(), (QStringList{"Boss", "New Session #1"}));
+    EXPECT_EQ(listCaptions(), (QStringList{"Boss", "New Session #1", "New Session #2"}));
 }
 
 TEST_F(UndoRedoTest, UndoOverAnotherProgramsChangeAsksAndNoChangesNothing) {
