@@ -23,6 +23,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "store/SessionCatalog.h"
+#include "store/history/RecordedChange.h"
 #include "transfer/qt/TZelSessionMimeData.h"
 
 namespace zel {
@@ -172,7 +173,8 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
     }
     reg::RegKey::create(hive, sessionsPath);
     {
-        reg::Hive::Transaction t(*hive);
+        history::RecordedChange t(
+            hive, "Rename " + oldName.toStdString() + " to " + name.toStdString(), "rename");
         hive->moveKey(reg::joinPath(sessionsPath, oldName.toStdString()),
                       reg::joinPath(sessionsPath, name.toStdString()));
         if (SameSessionName(TZelNodeVer::currentSessionOf(product, version), oldName.toStdString()))

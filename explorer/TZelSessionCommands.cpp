@@ -22,6 +22,7 @@
 #include "store/SessionCatalog.h"
 #include "store/StringUtils.h"
 #include "store/TRegIniFile.h"
+#include "store/history/RecordedChange.h"
 #include "transfer/Mail.h"
 #include "transfer/RegistryExport.h"
 #include "transfer/SessionRecordBlock.h"
@@ -97,26 +98,20 @@ void TZelNodeSession::newSession(TfrmZelExplorer* e) {
     {
         // The free name is looked for under the write lock: no other program can take it
         // between the look and the write.
-        reg::Hive::Transaction tx(*hive);
+        history::RecordedChange change(hive, "New session", "new");
         name = freeNewSessionName(scope->sessionsKey);
         TRegIniFile sessions(hive, scope->sessionsKey);
         InitSessionDefaults(sessions, name);
-        tx.commit();
+        // The first session of a version becomes its default, in the same change: one undo
+        // takes both back.
+        if (reg::RegKey::create(hive, scope->sessionsKey).info().subkeyCount == 1)
+            reg::RegKey::create(hive, scope->versionKey).setString("CurrentSession", name);
+        change.commit();
     }
     hive->flush();
 
     refreshExplorer(e);
-    TZelListView* list = e->lvMain;
-    if (list->totalCount() == 1) {
-        // The first session of a version becomes its default.
-        if (TZelListItem* only = list->findCaption(QString::fromStdString(name))) {
-            list->keepShown(only);
-            list->clearSelection();
-            list->setSelected(only);
-            if (auto* s = dynamic_cast<TZelNodeSession*>(only->data)) s->setDefaultSession();
-        }
-    }
-    startRename(list, QString::fromStdString(name));
+    startRename(e->lvMain, QString::fromStdString(name));
 }
 
 void TZelNodeSession::pasteSession(TfrmZelExplorer* e) {
@@ -141,11 +136,11 @@ void TZelNodeSession::pasteSession(TfrmZelExplorer* e) {
     std::string name;
     {
         // As in newSession: the name is chosen under the write lock.
-        reg::Hive::Transaction tx(*hive);
+        history::RecordedChange change(hive, "Paste 1 session", "paste");
         name = freeNewSessionName(scope->sessionsKey);
         reg::RegKey key = reg::RegKey::create(hive, reg::joinPath(scope->sessionsKey, name));
         if (records) writeSessionRecords(key, *records);
-        tx.commit();
+        change.commit();
     }
     refreshExplorer(e);
     startRename(e->lvMain, QString::fromStdString(name));
@@ -180,7 +175,12 @@ void TZelNodeSession::deleteSession() {
                                     name + "\" session.",
                                 MsgIcon::question, MsgButtons::yesNo) != MsgResult::yes)
         return;
-    reg::RegKey::create(reg::Hive::current(), scope->sessionsKey).deleteSubkeyTree(name);
+    {
+        auto hive = reg::Hive::current();
+        history::RecordedChange change(hive, "Delete 1 session", "delete");
+        reg::RegKey::create(hive, scope->sessionsKey).deleteSubkeyTree(name);
+        change.commit();
+    }
     refreshExplorer(e);  // frees this object
 }
 
@@ -191,8 +191,11 @@ void TZelNodeSession::setDefaultSession() {
     listView->setAllImageIndexes(3);
     if (TZelListItem* mine = listView->findCaption(caption)) listView->setImageIndex(mine, 4);
     imageIndex = 4;
-    reg::RegKey::create(reg::Hive::current(), scope->versionKey)
-        .setString("CurrentSession", caption.toStdString());
+    const std::string name = caption.toStdString();
+    auto hive = reg::Hive::current();
+    history::RecordedChange change(hive, "Set " + name + " As Default", "default");
+    reg::RegKey::create(hive, scope->versionKey).setString("CurrentSession", name);
+    change.commit();
 }
 
 void TZelNodeSession::copySession() {

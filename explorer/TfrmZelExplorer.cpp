@@ -49,6 +49,7 @@ void TfrmZelExplorer::guarded(const std::function<void()>& f) {
     } catch (const std::exception& ex) {
         ShowStandardErrorReport(ex);
     }
+    updateUndoItems();  // whatever the handler changed
 }
 
 TfrmZelExplorer::TfrmZelExplorer(const TSessionLocator& locator, const TZelNodeClass& rootClass,

@@ -144,6 +144,11 @@ class TfrmZelExplorer : public TZelCtxForm {
     // The Edit menu's second shortcuts (Ctrl+Ins, Shift+Ins): never shown, they act on the window.
     QAction* mnuEditCtrlIns = nullptr;
     QAction* mnuEditShiftIns = nullptr;
+    // Undo and redo of this user's changes to sessions, whichever window or program made them
+    // (SessionHistory). Their captions name the step ("&Undo Delete 1 session"); plain and off
+    // when there is none. They stay usable at every level: the Edit menu is never switched off.
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuListView = nullptr;
     QAction* mnuViewLargeIcons = nullptr;
@@ -229,6 +234,13 @@ class TfrmZelExplorer : public TZelCtxForm {
     void pasteSession();
     void exportSession();
     void mailSession();
+    // Undo / redo: a step that would overwrite a later change by someone else asks first, naming
+    // the sessions (No changes nothing); afterwards the tree and the list show the result and
+    // the list selects the first of the step's sessions that exists in the shown version.
+    void undoSessionChange();
+    void redoSessionChange();
+    // The captions and states of Undo and Redo as the history stands now.
+    void updateUndoItems();
 
   protected:
     bool event(QEvent* event) override;
@@ -246,6 +258,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     void buildToolbar();
     void buildPanes();
     void buildStatusBar();
+    // Undo and Redo at the top of the Edit menu (TfrmZelExplorerHistory.cpp).
+    void addUndoItems();
+    void stepSessionHistory(bool redo);
     // The filter box's state and the status bar's count after the shown rows changed.
     void updateSessionCount();
     void showLockWait(bool waiting);

@@ -38,7 +38,6 @@ void TfrmZelExplorer::switchSessionCommands(bool on) {
     wire(tbbSendTo, mapi, &TfrmZelExplorer::mailSession);
     wire(mnuFileExport, on, &TfrmZelExplorer::exportSession);
     wire(mnuFileSetDefault, on, &TfrmZelExplorer::setDefaultSession);
-    mnuEdit->setEnabled(on);
     wire(mnuEditCopy, on, &TfrmZelExplorer::copySession);
     wire(mnuEditCtrlIns, on, &TfrmZelExplorer::copySession);
     wire(mnuEditPaste, on, &TfrmZelExplorer::pasteSession);

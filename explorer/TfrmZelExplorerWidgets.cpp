@@ -467,7 +467,7 @@ void TfrmZelExplorer::prepareForSessions() {
     addAction(mnuEditShiftIns);
     for (QAction* a : {mnuEditCopy, mnuEditPaste, mnuEditCtrlIns, mnuEditShiftIns})
         a->setEnabled(false);
-    mnuEdit->setEnabled(false);
+    addUndoItems();
     mnuMain->insertMenu(mnuMain->actions().value(1), mnuEdit);
 
     // The e-mail button, right after Properties.

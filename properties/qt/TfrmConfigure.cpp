@@ -36,6 +36,7 @@
 #include "store/RegistryRoutines.h"
 #include "store/StringUtils.h"
 #include "store/TIni.h"
+#include "store/history/RecordedChange.h"
 #include "transfer/Mail.h"
 #include "transfer/qt/TMailClientCheck.h"
 
@@ -403,7 +404,8 @@ std::optional<TWriteResult> TfrmConfigure::writeConfirmed() {
     SessionStamp agreed = stampAtRead_;
     for (;;) {
         if (!confirmOutsideChanges(agreed)) return std::nullopt;
-        reg::Hive::Transaction transaction(*hive);
+        history::RecordedChange transaction(hive, "Properties of " + locator_.sessionName(),
+                                            "properties");
         if (takeSessionStamp(hive, keyPath) != agreed) continue;
         if (!agreed) openSessionKeys();  // deleted meanwhile: created again with its defaults
         const TWriteResult result = writeSession(locator_.sessionName());

@@ -280,7 +280,7 @@ TEST_F(LiveListTest, TheTreeFollowsProductsAndVersions) {
     EXPECT_EQ(children(qmv), (QStringList{"Version 3.1.0", "Version 2.0.0"}));
     EXPECT_EQ(listCaptions(), (QStringList{"Version 2.0.0", "Version 3.1.0"}));
     EXPECT_FALSE(explorer->mnuFileNew->isEnabled());
-    EXPECT_FALSE(explorer->mnuEdit->isEnabled());
+    EXPECT_FALSE(explorer->mnuEditCopy->isEnabled());  // Undo stays usable
     EXPECT_FALSE(RegKey::open(hive, maker + "\\QMV\\4.0.0"));  // nothing made it again
 
     // A product removed elsewhere in the tree goes with its versions.
@@ -301,7 +301,7 @@ TEST_F(LiveListTest, AVersionAtTheRootThatGoesEmptiesItsListUntilItIsBack) {
     EXPECT_TRUE(takeOutside());
     EXPECT_EQ(list()->count(), 0);
     EXPECT_FALSE(explorer->mnuFileNew->isEnabled());
-    EXPECT_FALSE(explorer->mnuEdit->isEnabled());
+    EXPECT_FALSE(explorer->mnuEditCopy->isEnabled());  // Undo stays usable
     EXPECT_FALSE(explorer->txtFilter->isEnabled());
     EXPECT_FALSE(RegKey::open(hive, version));
 

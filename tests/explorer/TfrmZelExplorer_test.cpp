@@ -84,8 +84,14 @@ TEST_F(ExplorerTest, MenusAsTheOpeningBuildsThem) {
     EXPECT_EQ(visibleTexts(explorer->mnuFile),
               (QStringList{"&Email To...", "-", "&New", "&Delete", "P&roperties...", "-", "-",
                            "E&xport...", "Set As De&fault", "Close"}));
-    EXPECT_EQ(visibleTexts(explorer->mnuEdit), (QStringList{"&Copy", "&Paste"}));
-    EXPECT_FALSE(explorer->mnuEdit->isEnabled());
+    EXPECT_EQ(visibleTexts(explorer->mnuEdit),
+              (QStringList{"&Undo", "&Redo", "-", "&Copy", "&Paste"}));
+    // Undo and Redo are reachable at every level; the session items are off here.
+    EXPECT_TRUE(explorer->mnuEdit->isEnabled());
+    EXPECT_FALSE(explorer->mnuEditCopy->isEnabled());
+    EXPECT_EQ(explorer->mnuEditUndo->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(explorer->mnuEditRedo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
     EXPECT_EQ(explorer->mnuEditCtrlIns->shortcut(), QKeySequence("Ctrl+Ins"));
     EXPECT_EQ(explorer->mnuEditShiftIns->shortcut(), QKeySequence("Shift+Ins"));
     EXPECT_EQ(visibleTexts(explorer->mnuView),
@@ -131,7 +137,7 @@ TEST_F(ExplorerTest, SessionCommandsFollowTheSelectedLevel) {
     EXPECT_FALSE(exp->isEnabled());
     EXPECT_FALSE(del->isEnabled());
     EXPECT_TRUE(del->shortcut().isEmpty());
-    EXPECT_FALSE(explorer->mnuEdit->isEnabled());
+    EXPECT_FALSE(explorer->mnuEditCopy->isEnabled());
     EXPECT_FALSE(explorer->tbbNew->isEnabled());
 }
 
