@@ -137,6 +137,12 @@ void deleteEntry(Hive& hive, int64_t entry) {
 int64_t prune(Hive& hive, int64_t keepCount, int64_t keepSinceMs) {
     auto& impl = hive.impl();
     if (!tablesExist(impl)) return 0;
+    // Nothing goes while the oldest entry is young enough to keep, the usual case: one row read
+    // instead of a walk over the newest keepCount entries at every commit.
+    {
+        Hive::Impl::Stmt st(impl, "SELECT at FROM history_entries ORDER BY id LIMIT 1");
+        if (!st.step() || st.integer(0) > keepSinceMs) return 0;
+    }
     // Everything below the older of the two first kept ids goes.
     int64_t byCount = 0;
     {
@@ -148,7 +154,7 @@ int64_t prune(Hive& hive, int64_t keepCount, int64_t keepSinceMs) {
     }
     int64_t byAge = byCount;
     {
-        Hive::Impl::Stmt st(impl, "SELECT min(id) FROM history_entries WHERE at >= ?");
+        Hive::Impl::Stmt st(impl, "SELECT min(id) FROM history_entries WHERE at > ?");
         st.bind(1, keepSinceMs);
         if (st.step() && !st.isNull(0)) byAge = st.integer(0);
     }
