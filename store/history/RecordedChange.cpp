@@ -61,7 +61,7 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         parents_.clear();
         for (auto& item : touched_) {
             std::optional<uint64_t> hash;
-            if (auto key = open(item.segments)) {
+            if (auto key = open(reg::splitPath(item.path))) {
                 hash = fingerprint(item.tree ? readTreeImage(*key) : readValuesImage(*key));
             }
             reg::history::setAfterHash(*hive_, entry_, item.seq, hash);
@@ -73,9 +73,11 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     }
 
   private:
+    // The path is split again at commit: one string per key, not one per segment, is what an
+    // import of many thousand sessions keeps in memory until then.
     struct Touched {
         int64_t seq;
-        std::vector<std::string> segments;
+        std::string path;
         bool tree;
     };
 
@@ -161,7 +163,7 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         item.fold = fold;
         item.tree = tree;
         reg::history::addItem(*hive_, item);
-        touched_.push_back({item.seq, reg::splitPath(item.path), tree});
+        touched_.push_back({item.seq, std::move(item.path), tree});
         seen_.insert(std::move(fold));
     }
 
