@@ -49,6 +49,7 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         if (reach != Reach::tree) return;
         // Keys above the sessions may go or come: what we know of them no longer holds.
         parents_.clear();
+        containersReplaced_ = true;
         if (copiedFrom.empty()) {
             recordBelow(segments, reg::RegKey::open(hive_, joinSegments(segments)), segments);
         } else {
@@ -58,7 +59,14 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
 
     void finish(int64_t& committedEntry) {
         if (entry_ == 0) return;
-        parents_.clear();
+        // Keys above the sessions that were missing when first looked at may exist now. The
+        // others are still the same keys unless one was replaced or removed: only a change of a
+        // whole tree at or above the sessions' containers does that (beforeChange), and it may
+        // have been looked at again, just before it went.
+        if (containersReplaced_)
+            parents_.clear();
+        else
+            std::erase_if(parents_, [](const auto& parent) { return !parent.second; });
         for (auto& item : touched_) {
             std::optional<uint64_t> hash;
             if (auto key = open(reg::splitPath(item.path))) {
@@ -175,6 +183,7 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     std::unordered_set<std::string> seen_;             // folded paths of the touched keys
     std::unordered_set<std::string> knownContainers_;  // folded paths looked at already
     std::unordered_map<std::string, std::optional<reg::RegKey>> parents_;
+    bool containersReplaced_ = false;  // a container's whole tree changed in this action
     std::vector<Touched> touched_;
 };
 
