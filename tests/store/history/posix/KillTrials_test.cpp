@@ -149,12 +149,17 @@ TEST_F(KillTrials, AKilledChangeLeavesItWholeWithItsEntryOrAbsentWithout) {
     const int trials = trialsPerKind();
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        // The state an uninterrupted run leaves, and how long one takes.
-        freshTrialHive();
-        const auto start = Clock::now();
-        ASSERT_EQ(kind.start(trialHive)->wait(), 0);
-        const auto runMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        // The state an uninterrupted run leaves, and how long one takes (the longest of three:
+        // the machine's load varies).
+        long runMs = 0;
+        for (int run = 0; run < 3; ++run) {
+            freshTrialHive();
+            const auto start = Clock::now();
+            ASSERT_EQ(kind.start(trialHive)->wait(), 0);
+            runMs = std::max<long>(runMs, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              Clock::now() - start)
+                                              .count());
+        }
         const HiveState after = readState(trialHive);
         ASSERT_NE(after.backup, before.backup);
         ASSERT_EQ(after.entries.size(), 1u);
