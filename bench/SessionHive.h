@@ -1,7 +1,11 @@
 #pragma once
 // A benchmark registry without Qt: a hive file holding QMV 3.1.0 with N sessions of 20 values each
 // (the four list columns, a user and fifteen more values of the session value table), "Session 0"
-// current. The explorer benchmarks and the start-up benchmark build theirs with it.
+// current. The explorer benchmarks and the start-up benchmark build theirs with it; Scratch is a
+// private folder for such files.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,19 @@
 #include "store/SessionValues.h"
 
 namespace zelbench {
+
+// A private folder for the benchmark's files, removed at the end.
+struct Scratch {
+    std::string path;
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
 
 inline void buildSessionHive(const std::string& file, int count) {
     auto hive = zel::reg::Hive::open(file);

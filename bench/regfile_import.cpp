@@ -5,76 +5,28 @@
 // under 0.4 s and under 3 times the file's size; 100,000 sessions about ten times that time).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "SessionBackup.h"
+#include "SessionHive.h"
 #include "transfer/RegFileImport.h"
 #include "transfer/RegFileReader.h"
 
 namespace {
 
-std::string makeBackup(int sessions) {
-    std::string text =
-        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV"
-        "\\3.1.0]\r\n\"CurrentSession\"=\"S00000\"\r\n";
-    char buf[256];
-    for (int i = 0; i < sessions; ++i) {
-        std::snprintf(buf, sizeof buf,
-                      "\r\n[HKEY_CURRENT_USER\\Software\\Veltrane Systems Inc.\\QMV\\3.1.0\\"
-                      "Sessions\\S%05d]\r\n",
-                      i);
-        text += buf;
-        std::snprintf(buf, sizeof buf,
-                      "\"Protocol\"=\"TCPIP\"\r\n\"User\"=\"OPER.U%d\"\r\n"
-                      "\"Password\"=\"8C1A41925319AF0A68E19479\"\r\n\"PasswordStored\"=\"1\"\r\n"
-                      "\"PasswordMask\"=\"CVCVCN\"\r\n\"TimeBase\"=\"LCT\"\r\n"
-                      "\"Host_IP_Addr\"=\"10.%d.%d.%d\"\r\n\"IPv6Mode\"=\"0\"\r\n",
-                      i, i / 65536, (i / 256) % 256, i % 256);
-        text += buf;
-        std::snprintf(buf, sizeof buf,
-                      "\"TcpIp_Port\"=dword:%08x\r\n\"Timeout\"=dword:001b7740\r\n"
-                      "\"TraceLevel\"=dword:00000000\r\n\"Max_Msg\"=dword:00004000\r\n"
-                      "\"Max_Packet\"=dword:00004000\r\n\"HeartBeat\"=dword:00000000\r\n",
-                      1024 + i % 1000);
-        text += buf;
-        std::snprintf(buf, sizeof buf,
-                      "\"Server\"=\"$ZGW%d\"\r\n\"Encryption\"=\"0\"\r\n"
-                      "\"QmvMemoryPool\"=\"2500\"\r\n\"Comment_Remarks\"=\"Session %d of the "
-                      "backup\"\r\n\"Snd CI Play\"=\"C:\\\\Sounds\\\\1-01-Horn.wav\"\r\n"
-                      "\"AutoLogoff\"=\"30\"\r\n",
-                      i % 10, i);
-        text += buf;
-    }
-    return text;
-}
-
 const std::string& backup() {
-    static const std::string text = makeBackup(10000);
+    static const std::string text = zelbench::makeSessionBackup(10000);
     return text;
 }
-
-// A private folder for the benchmark's files, removed at the end.
-struct Scratch {
-    std::string path;
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 void BM_ReadRegFile10000Sessions(benchmark::State& state) {
     for (auto _ : state) {
@@ -86,7 +38,7 @@ void BM_ReadRegFile10000Sessions(benchmark::State& state) {
 BENCHMARK(BM_ReadRegFile10000Sessions)->Unit(benchmark::kMillisecond);
 
 void BM_ImportRegFile10000Sessions(benchmark::State& state) {
-    Scratch dir;
+    zelbench::Scratch dir;
     int run = 0;
     size_t changes = 0;
     for (auto _ : state) {
@@ -100,7 +52,7 @@ void BM_ImportRegFile10000Sessions(benchmark::State& state) {
 BENCHMARK(BM_ImportRegFile10000Sessions)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportStreaming10000Sessions(benchmark::State& state) {
-    Scratch dir;
+    zelbench::Scratch dir;
     int run = 0;
     size_t changes = 0;
     for (auto _ : state) {
@@ -118,11 +70,12 @@ BENCHMARK(BM_ImportStreaming10000Sessions)->Unit(benchmark::kMillisecond)->Itera
 // peak resident memory against the size of the file.
 void BM_ZelsessionImport(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
-    Scratch dir;
+    zelbench::Scratch dir;
     const std::string file = dir.path + "/backup.reg";
     const std::string report = dir.path + "/report";
     {
-        const std::string text = sessions == 10000 ? backup() : makeBackup(sessions);
+        const std::string text =
+            sessions == 10000 ? backup() : zelbench::makeSessionBackup(sessions);
         std::ofstream(file, std::ios::binary) << text;
     }
     const double fileBytes = static_cast<double>(std::filesystem::file_size(file));

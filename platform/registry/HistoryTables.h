@@ -50,7 +50,8 @@ void setAfterHash(Hive& hive, int64_t entry, int64_t seq, std::optional<uint64_t
 void setItemCount(Hive& hive, int64_t entry, int64_t items);
 void deleteEntry(Hive& hive, int64_t entry);
 // Drops every entry older than both limits: beyond the newest keepCount entries and made at or
-// before keepSinceMs. Gives how many entries went.
+// before keepSinceMs (an age limit of 0 keeps none for its age, not even one made this very
+// millisecond). Gives how many entries went.
 int64_t prune(Hive& hive, int64_t keepCount, int64_t keepSinceMs);
 
 // Reads.

@@ -54,6 +54,7 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         if (reach != Reach::tree) return;
         // Keys above the sessions may go or come: what we know of them no longer holds.
         parents_.clear();
+        containersReplaced_ = true;
         if (copiedFrom.empty()) {
             recordBelow(segments, reg::RegKey::open(hive_, joinSegments(segments)), segments);
         } else {
@@ -70,10 +71,17 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         row.target = target_;
         row.items = static_cast<int64_t>(touched_.size());
         const int64_t entry = reg::history::addEntry(*hive_, row);
-        parents_.clear();
+        // Keys above the sessions that were missing when first looked at may exist now. The
+        // others are still the same keys unless one was replaced or removed: only a change of a
+        // whole tree at or above the sessions' containers does that (beforeChange), and it may
+        // have been looked at again, just before it went.
+        if (containersReplaced_)
+            parents_.clear();
+        else
+            std::erase_if(parents_, [](const auto& parent) { return !parent.second; });
         for (auto& item : touched_) {
             item.row.entry = entry;
-            if (auto key = open(item.segments)) {
+            if (auto key = open(reg::splitPath(item.row.path))) {
                 item.row.afterHash =
                     fingerprint(item.row.tree ? readTreeImage(*key) : readValuesImage(*key));
             }
@@ -86,10 +94,10 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     }
 
   private:
-    // Kept until commit, when the fingerprints are known: each item is then written once.
+    // Kept until commit, when the fingerprints are known: each item is then written once. The
+    // path is split again then: an import keeps one string per key in memory, not one per segment.
     struct Touched {
         reg::history::ItemRow row;
-        std::vector<std::string> segments;
     };
 
     static int64_t nowMs() {
@@ -170,7 +178,6 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         item.row.seq = static_cast<int64_t>(touched_.size()) + 1;
         item.row.fold = fold;
         item.row.tree = tree;
-        item.segments = reg::splitPath(item.row.path);
         touched_.push_back(std::move(item));
         seen_.insert(std::move(fold));
     }
@@ -184,6 +191,7 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
     std::unordered_set<std::string> seen_;             // folded paths of the touched keys
     std::unordered_set<std::string> knownContainers_;  // folded paths looked at already
     std::unordered_map<std::string, std::optional<reg::RegKey>> parents_;
+    bool containersReplaced_ = false;  // a container's whole tree changed in this action
     std::vector<Touched> touched_;
 };
 

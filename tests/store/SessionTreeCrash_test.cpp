@@ -3,7 +3,6 @@
 // The rounds kill both before and after the commit, and the test checks that both happened.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "store/RegistryRoutines.h"
 #include "store/TRegIniFile.h"
 #include "support/TempDir.h"
+#include "support/posix/IntegrityCheck.h"
 
 using namespace zel;
 using zel::reg::Hive;
@@ -41,22 +41,6 @@ TreeCount countTree(const RegKey& key) {
         count.values += sub.values;
     }
     return count;
-}
-
-std::string integrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
-            result.clear();
-            while (sqlite3_step(st) == SQLITE_ROW)
-                result += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 // The child: opens the hive on its own (no SQLite handle crosses the fork), reports on the pipe
@@ -187,7 +171,7 @@ TEST(SessionTreeCrash, KilledCopyLeavesTheCopyWholeOrAbsent) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         const bool committed = drain(pipe.reader()).find('c') != std::string::npos;
 
-        ASSERT_EQ(integrityCheck(file), "ok");
+        ASSERT_EQ(zeltest::integrityCheck(file), "ok");
         auto hive = Hive::open(file);
         if (auto copy = RegKey::open(hive, kTarget)) {
             ASSERT_EQ(countTree(*copy), source);

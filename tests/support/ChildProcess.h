@@ -47,6 +47,8 @@ class ChildProcess {
     bool running();
     // Waits for its end; its exit status, or -1 when it did not exit normally.
     int wait();
+    // Its process id (for signals the test sends it).
+    int pid() const { return pid_; }
 
   private:
     int pid_ = -1;

@@ -137,6 +137,12 @@ void deleteEntry(Hive& hive, int64_t entry) {
 int64_t prune(Hive& hive, int64_t keepCount, int64_t keepSinceMs) {
     auto& impl = hive.impl();
     if (!tablesExist(impl)) return 0;
+    // Nothing goes while the oldest entry is young enough to keep, the usual case: one row read
+    // instead of a walk over the newest keepCount entries at every commit.
+    {
+        Hive::Impl::Stmt st(impl, "SELECT at FROM history_entries ORDER BY id LIMIT 1");
+        if (!st.step() || st.integer(0) > keepSinceMs) return 0;
+    }
     // Everything below the older of the two first kept ids goes.
     int64_t byCount = 0;
     {

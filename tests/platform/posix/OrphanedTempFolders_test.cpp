@@ -1,6 +1,6 @@
 // The private folders of a window that was killed (a session dragged out as a file) are removed
 // at the next start; the folders of running programs never are. The windows are stood in for by
-// forked children that make their folder as a window does and then wait to be killed.
+// programs of their own that make their folder as a window does and then wait to be killed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,18 +8,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "platform/process/ProcessStamp.h"
 #include "platform/temp/PrivateTempFolder.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace zel::platform;
+
+const char* const kSelf = "/proc/self/exe";
+constexpr const char* kFolderLine = "folder: ";
 
 // $TMPDIR points at the test's folder while it lives.
 class TmpDirScope {
@@ -39,49 +45,36 @@ class TmpDirScope {
     std::string old_;
 };
 
-// A child process that made the program's folder with a dragged file in it and waits.
+// Run by the test below as a program of its own (a window): makes the program's folder with a
+// dragged file in it, prints the folder and waits to be killed.
+TEST(OrphanedTempFoldersWindow, DISABLED_MakesItsFolderAndWaits) {
+    const std::string sub = programTempFolder().newSubfolder();
+    std::ofstream(sub + "/zelQMV.REG") << "REGEDIT4\r\n";
+    std::cout << kFolderLine << programTempFolder().path() << std::endl;
+    for (;;) ::pause();
+}
+
+// A window stood in for by this test program started anew (exec, not a forked copy: a copy
+// would share this process's own program folder once any earlier test made it).
 struct Window {
-    pid_t pid = -1;
+    zeltest::ChildProcess process{kSelf,
+                                  {kSelf, "--gtest_also_run_disabled_tests",
+                                   "--gtest_filter=OrphanedTempFoldersWindow.*"}};
     std::string folder;
-    bool reaped = false;
 
     Window() {
-        int pipe[2];
-        if (::pipe(pipe) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(pipe[0]);
-            std::string line;
-            try {
-                const std::string sub = programTempFolder().newSubfolder();
-                std::ofstream(sub + "/zelQMV.REG") << "REGEDIT4\r\n";
-                line = programTempFolder().path() + "\n";
-            } catch (...) {
-                line = "\n";
-            }
-            (void)!::write(pipe[1], line.data(), line.size());
-            for (;;) ::pause();
-        }
-        ::close(pipe[1]);
-        char c;
-        while (::read(pipe[0], &c, 1) == 1 && c != '\n') folder += c;
-        ::close(pipe[0]);
+        for (std::string line; folder.empty() && process.readLine(line);)
+            if (line.starts_with(kFolderLine)) folder = line.substr(std::strlen(kFolderLine));
     }
+    pid_t pid() const { return process.pid(); }
     void kill(bool reap) {
-        ::kill(pid, SIGKILL);
+        ::kill(pid(), SIGKILL);
         if (reap) {
-            ::waitpid(pid, nullptr, 0);
-            reaped = true;
+            process.wait();
         } else {
             // Dead but not reaped: a zombie until waited for.
             siginfo_t info{};
-            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
-        }
-    }
-    ~Window() {
-        if (pid > 0 && !reaped) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            ::waitid(P_PID, static_cast<id_t>(pid()), &info, WEXITED | WNOWAIT);
         }
     }
 };
@@ -92,7 +85,7 @@ TEST(OrphanedTempFolders, TheFoldersOfEndedProgramsGoAndThoseOfRunningOnesStay) 
 
     Window killed, zombie, running;
     for (const Window* w : {&killed, &zombie, &running}) {
-        ASSERT_GT(w->pid, 0);
+        ASSERT_GT(w->pid(), 0);
         ASSERT_FALSE(w->folder.empty());
         ASSERT_TRUE(fs::exists(w->folder + "/1/zelQMV.REG"));
     }
