@@ -1,7 +1,8 @@
 // What keeping the history of changes costs, each change measured with history (argument 1) and
 // without (0, history::setRecordingEnabled(false)) on a hive of 10,000 sessions:
 // - each kind of single-session change as one recorded action (target: with at most 1.2 times
-//   without); the properties change writes 40 values of a session in one setValues;
+//   without); the properties change writes 40 values of a session in one setValues; each alone
+//   (flushed=0) and as a command of the explorer ends, with the registry file synced (flushed=1);
 // - the streaming import of a backup of 10,000 sessions into a new hive (target 1.3 times; the
 //   peak memory of `zelsession import` is bench_regfile_import's BM_ZelsessionImport);
 // - undo of that import (10,000 sessions deleted) and its redo (10,000 back): under 1 s each;
@@ -174,6 +175,8 @@ void BM_SingleSessionChange(benchmark::State& state, const SingleChange& kind) {
         history::RecordedChange change(hive, kind.name, kind.action);
         kind.change(hive, i);
         change.commit();
+        // As the explorer and the Properties dialog end a command: the change made durable.
+        if (state.range(1) != 0) hive->flush();
         ++i;
     }
 }
@@ -266,8 +269,11 @@ const bool kRegistered = [] {
     for (const auto& kind : singleChanges()) {
         benchmark::RegisterBenchmark((std::string("BM_SingleSessionChange/") + kind.name).c_str(),
                                      BM_SingleSessionChange, kind)
-            ->Arg(1)
-            ->Arg(0)
+            ->ArgNames({"history", "flushed"})
+            ->Args({1, 0})
+            ->Args({0, 0})
+            ->Args({1, 1})
+            ->Args({0, 1})
             ->Unit(benchmark::kMicrosecond);
     }
     return true;

@@ -23,6 +23,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "store/SessionCatalog.h"
+#include "store/SessionNameRules.h"
 #include "store/history/RecordedChange.h"
 #include "transfer/qt/TZelSessionMimeData.h"
 
@@ -104,7 +105,7 @@ void TZelNodeSession::fillSubItems(QTreeWidgetItem*, TZelListItem* item) {
 }
 
 void TZelNodeSession::filterNameKey(QChar& key) {
-    if (key.unicode() >= 128 || key == QLatin1Char('/') || key == QLatin1Char('\\')) key = QChar();
+    if (!isSessionNameCharacter(key.unicode())) key = QChar();
 }
 
 void TZelNodeSession::itemEditing(QObject*, TZelListItem*, bool& allowEdit) {
@@ -130,13 +131,7 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
     const QString oldName = item ? item->caption : caption;
     // What the key filter drops while typing is dropped from pasted text too: a "\" would make
     // the name a path below the "Sessions" key.
-    QString name;
-    for (QChar c : text) {
-        QChar k = c;
-        filterNameKey(k);
-        if (!k.isNull()) name += k;
-    }
-    name = name.trimmed();
+    const QString name = QString::fromStdString(typedSessionName(text.toStdString()));
     TfrmZelExplorer* e = explorer;
     QTreeWidgetItem* versionNode = versionNodeOf(e);
     const std::string product = TZelNodeVer::productKeyOf(versionNode, e);
@@ -144,7 +139,7 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
     const std::string sessionsPath = TZelNodeVer::sessionsKeyOf(product, version);
     auto hive = reg::Hive::current();
 
-    if (name.size() > 30) {
+    if (static_cast<size_t>(name.size()) > kMaxSessionNameLength) {
         uiServices().messageBox(
             "ZEL Session Manager",
             "Session Naming Error:\r\nSession name must be 30 characters or less. Please ensure "

@@ -219,6 +219,8 @@ void TfrmZelExplorer::tvMainExpanding(QTreeWidgetItem* node) {
 void TfrmZelExplorer::showTreeMenu(QPoint globalPos) {
     if (menuShowing_) return;
     menuShowing_ = true;
+    // The deleted sessions of a version: offered on versions only.
+    pumDeletedSessions->setVisible(TZelNodeVer::sessionScope(this).has_value());
     popupMenu(pumTreeView, globalPos);
     menuShowing_ = false;
 }

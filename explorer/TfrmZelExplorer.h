@@ -149,6 +149,11 @@ class TfrmZelExplorer : public TZelCtxForm {
     // when there is none. They stay usable at every level: the Edit menu is never switched off.
     QAction* mnuEditUndo = nullptr;
     QAction* mnuEditRedo = nullptr;
+    // The Deleted Sessions window, from the Edit menu (the selected version, else the first one)
+    // and from a version's context menu in the tree (that version; the item shows on versions
+    // only).
+    QAction* mnuEditDeletedSessions = nullptr;
+    QAction* pumDeletedSessions = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuListView = nullptr;
     QAction* mnuViewLargeIcons = nullptr;
@@ -241,6 +246,11 @@ class TfrmZelExplorer : public TZelCtxForm {
     void redoSessionChange();
     // The captions and states of Undo and Redo as the history stands now.
     void updateUndoItems();
+    // Opens (or brings up) the Deleted Sessions window on the selected version.
+    void showDeletedSessions();
+  public:
+    // The Deleted Sessions window once it was opened (it lives until the explorer goes).
+    class TfrmDeletedSessions* deletedSessionsWindow() const { return deletedSessions_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -261,6 +271,9 @@ class TfrmZelExplorer : public TZelCtxForm {
     // Undo and Redo at the top of the Edit menu (TfrmZelExplorerHistory.cpp).
     void addUndoItems();
     void stepSessionHistory(bool redo);
+    // After a step or a restore: the tree and the list as the registry now is, the list's
+    // selection on the first session of history entry `entry` in the shown version.
+    void showHistoryEntry(int64_t entry);
     // The filter box's state and the status bar's count after the shown rows changed.
     void updateSessionCount();
     void showLockWait(bool waiting);
@@ -317,6 +330,7 @@ class TfrmZelExplorer : public TZelCtxForm {
     TMailClientCheck* mailCheck_ = nullptr;
     TOutsideChangeWatch* changeWatch_ = nullptr;
     TSessionReader* sessionReader_ = nullptr;
+    class TfrmDeletedSessions* deletedSessions_ = nullptr;
     bool painted_ = false;
     QTreeWidgetItem* pendingFill_ = nullptr;
     bool sessionCommandsOn_ = false;

@@ -1,4 +1,4 @@
-// Undo and Redo of the Edit menu. The history lives in the hive and is the same for every window
+// Undo and Redo of the Edit menu, and the Deleted Sessions window. The history lives in the hive and is the same for every window
 // and program of this user, so the captions are read again whenever they may have moved (the menu
 // is about to show, a command of this window ran, another program changed the registry) and the
 // step itself is looked up when the command runs, never taken from the caption.
@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 
 #include "explorer/TZelListView.h"
+#include "explorer/TfrmDeletedSessions.h"
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
@@ -48,6 +49,16 @@ void TfrmZelExplorer::addUndoItems() {
     connect(mnuEditRedo, &QAction::triggered, this, &TfrmZelExplorer::redoSessionChange);
     connect(mnuEdit, &QMenu::aboutToShow, this, &TfrmZelExplorer::updateUndoItems);
     updateUndoItems();
+
+    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditN2"));
+    mnuEditDeletedSessions = new QAction(QStringLiteral("&Deleted Sessions..."), mnuEdit);
+    mnuEditDeletedSessions->setObjectName(QStringLiteral("mnuEditDeletedSessions"));
+    mnuEdit->addAction(mnuEditDeletedSessions);
+    pumDeletedSessions = new QAction(QStringLiteral("&Deleted Sessions..."), pumTreeView);
+    pumDeletedSessions->setObjectName(QStringLiteral("pumDeletedSessions"));
+    pumTreeView->addAction(pumDeletedSessions);
+    for (QAction* a : {mnuEditDeletedSessions, pumDeletedSessions})
+        connect(a, &QAction::triggered, this, &TfrmZelExplorer::showDeletedSessions);
 }
 
 void TfrmZelExplorer::updateUndoItems() {
@@ -104,6 +115,12 @@ void TfrmZelExplorer::stepSessionHistory(bool redo) {
         hive->flush();
         done = h.entry(step->entry);
     });
+    if (done) showHistoryEntry(done->id);
+}
+
+void TfrmZelExplorer::showHistoryEntry(int64_t entry) {
+    std::optional<history::HistoryEntry> done;
+    guarded([&] { done = history::SessionHistory(reg::Hive::current()).entry(entry); });
     if (!done) return;
 
     // The step may have touched products and versions as well as the shown sessions.
@@ -125,6 +142,36 @@ void TfrmZelExplorer::stepSessionHistory(bool redo) {
         }
     }
     updateUndoItems();
+}
+
+void TfrmZelExplorer::showDeletedSessions() {
+    std::string product, version;
+    if (auto scope = TZelNodeVer::sessionScope(this)) {
+        product = scope->product;
+        version = scope->version;
+    } else if (deletedSessions_ && !deletedSessions_->product().empty()) {
+        product = deletedSessions_->product();
+        version = deletedSessions_->version();
+    } else {
+        guarded([&] {
+            auto hive = reg::Hive::current();
+            for (const std::string& p : listProducts(hive)) {
+                const auto versions = listVersions(hive, p);
+                if (versions.empty()) continue;
+                product = p;
+                version = versions.front();
+                break;
+            }
+        });
+    }
+    if (!deletedSessions_) {
+        deletedSessions_ = new TfrmDeletedSessions(this);
+        deletedSessions_->onRestored = [this](int64_t entry) { showHistoryEntry(entry); };
+    }
+    deletedSessions_->showVersion(product, version);
+    deletedSessions_->show();
+    deletedSessions_->raise();
+    deletedSessions_->activateWindow();
 }
 
 }  // namespace zel

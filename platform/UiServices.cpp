@@ -55,6 +55,7 @@ class SilentUiServices final : public IUiServices {
         return std::nullopt;
     }
     bool printDialog(PrintDialogRequest&) override { return false; }
+    std::optional<std::string> askText(const TextRequest&) override { return std::nullopt; }
     void beep() override {}
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 // The one door through which the program asks the user something: message boxes, file dialogs,
-// the print dialog and the beep. The GUI installs a Qt implementation at start-up; tests install a
+// the print dialog, a line of text and the beep. The GUI installs a Qt implementation at start-up; tests install a
 // scripted one that records every request and answers as the test says. No test waits on a timer.
 //
 // Contract: uiServices() never returns null. Before anything is installed it is a silent default
 // that fails safe: a question is answered with its refusing button (No, Cancel, Abort; OK when OK
-// is the only one), every file dialog with "cancelled" and every print dialog with "cancelled",
+// is the only one), every file dialog, print dialog and text question with "cancelled",
 // so that nothing is changed on a question nobody could see. setUiServices does not take
 // ownership and returns what was installed before (nullptr for the silent default); pass nullptr
 // to go back to the silent default. UiServicesScope installs services for its lifetime and puts
@@ -51,6 +51,14 @@ struct PrintDialogRequest {
     std::string outputFile;
 };
 
+// A question for one line of text (a new name, say).
+struct TextRequest {
+    std::string caption;
+    std::string prompt;   // the label above the field
+    std::string text;     // shown selected when the question opens
+    int maxLength = 0;    // characters the field takes; 0: no limit
+};
+
 class IUiServices {
   public:
     virtual ~IUiServices() = default;
@@ -62,6 +70,8 @@ class IUiServices {
     virtual std::optional<std::string> openFileName(const FileDialogRequest& request) = 0;
     // true when the user chose to print; the request then carries the choice.
     virtual bool printDialog(PrintDialogRequest& request) = 0;
+    // The text as the user left it on OK, or nothing on Cancel.
+    virtual std::optional<std::string> askText(const TextRequest& request) = 0;
     virtual void beep() = 0;
 };
 

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -177,6 +179,18 @@ bool QtUiServices::printDialog(PrintDialogRequest& r) {
         r.printerName = printer.printerName().toStdString();
     }
     return true;
+}
+
+std::optional<std::string> QtUiServices::askText(const TextRequest& r) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(qt(r.caption));
+    dialog.setLabelText(qt(r.prompt));
+    dialog.setTextValue(QString::fromStdString(r.text));
+    // The field is made when the dialog is set up; its length limit is not offered otherwise.
+    if (r.maxLength > 0)
+        for (auto* field : dialog.findChildren<QLineEdit*>()) field->setMaxLength(r.maxLength);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 void QtUiServices::beep() {

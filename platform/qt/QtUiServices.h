@@ -1,6 +1,6 @@
 #pragma once
-// The Qt implementation of the UI-services seam: message boxes, file dialogs, the print dialog
-// and the beep as modal Qt dialogs over the active window. Installed by the entry point for the
+// The Qt implementation of the UI-services seam: message boxes, file dialogs, the print dialog,
+// the text question and the beep as modal Qt dialogs over the active window. Installed by the entry point for the
 // program's lifetime (setUiServices); it owns nothing.
 #include <memory>
 
@@ -20,6 +20,7 @@ class QtUiServices final : public IUiServices {
     std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;
     bool printDialog(PrintDialogRequest& request) override;
+    std::optional<std::string> askText(const TextRequest& request) override;
     void beep() override;
 };
 

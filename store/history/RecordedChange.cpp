@@ -26,6 +26,8 @@ class RecordedChange::Recorder : public reg::ChangeWatch {
         : hive_(std::move(hive)), what_(std::move(what)), action_(std::move(action)),
           target_(target) {}
 
+    void setWhat(std::string what) { what_ = std::move(what); }
+
     void beforeChange(std::string_view path, Reach reach, std::string_view copiedFrom) override {
         // The usual run: a key is made, then its values written, each a call of its own.
         if (path == lastPath_ && copiedFrom.empty()) return;
@@ -214,6 +216,10 @@ RecordedChange::RecordedChange(std::shared_ptr<reg::Hive> hive, std::string what
 
 RecordedChange::~RecordedChange() {
     if (recorder_) hive_->setChangeWatch(previousWatch_);
+}
+
+void RecordedChange::setWhat(std::string what) {
+    if (recorder_) recorder_->setWhat(std::move(what));
 }
 
 void RecordedChange::commit() {

@@ -35,6 +35,8 @@ class RecordedChange {
     RecordedChange(const RecordedChange&) = delete;
     RecordedChange& operator=(const RecordedChange&) = delete;
 
+    // The entry's words when they are known only once the change is made (not used when nested).
+    void setWhat(std::string what);
     void commit();
     // The entry commit() wrote; 0 before, when nothing was touched, when history is not kept,
     // or for a nested change.

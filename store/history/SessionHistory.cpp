@@ -11,6 +11,7 @@
 #include "platform/registry/HistoryTables.h"
 #include "store/MakerRootKey.h"
 #include "store/SessionCatalog.h"
+#include "store/SessionNameRules.h"
 #include "store/history/KeyImage.h"
 #include "store/history/KeyPlace.h"
 #include "store/history/RecordedChange.h"
@@ -303,8 +304,8 @@ std::pair<int64_t, int64_t> SessionHistory::findSessionState(std::string_view pr
     throw HistoryError("The history holds no deleted session " + name);
 }
 
-int64_t SessionHistory::restore(int64_t entry, int64_t seq, std::string_view asName,
-                                bool replace) {
+std::string SessionHistory::writeRestored(int64_t entry, int64_t seq, std::string_view asName,
+                                         bool replace) {
     auto image = rows::itemImage(*hive_, entry, seq);
     std::string path;
     for (const auto& item : rows::items(*hive_, entry, false))
@@ -312,14 +313,44 @@ int64_t SessionHistory::restore(int64_t entry, int64_t seq, std::string_view asN
     if (!image || path.empty())
         throw HistoryError("History entry " + std::to_string(entry) + " holds no such session");
     auto segments = reg::splitPath(path);
-    if (!asName.empty()) segments.back() = std::string(asName);
+    if (!asName.empty()) {
+        // A "\" would put the session below another key; a restored session takes a name a user
+        // could have typed.
+        if (!isTypedSessionName(asName)) {
+            throw HistoryError("\"" + std::string(asName) +
+                               "\" is no session name: up to " +
+                               std::to_string(kMaxSessionNameLength) + " ASCII characters without \"\\\" "
+                               "or \"/\" and without spaces at either end");
+        }
+        segments.back() = std::string(asName);
+    }
     path = joinSegments(segments);
     if (!replace && hive_->keyExists(path)) {
         throw HistoryError("A session named " + segments.back() + " already exists in " +
                            segments[kProductDepth - 1] + " " + segments[kVersionDepth - 1]);
     }
-    RecordedChange change(hive_, "Restore session " + segments.back(), "restore");
     writeBack(hive_, path, *image, true);
+    return segments.back();
+}
+
+int64_t SessionHistory::restore(int64_t entry, int64_t seq, std::string_view asName,
+                                bool replace) {
+    // The words name the session, which is only known once the entry is read: they are set
+    // before the commit, the only time they are used.
+    RecordedChange change(hive_, "", "restore");
+    change.setWhat("Restore session " + writeRestored(entry, seq, asName, replace));
+    change.commit();
+    return change.entryId();
+}
+
+int64_t SessionHistory::restore(const std::vector<RestoreRequest>& requests) {
+    if (requests.empty()) return 0;
+    RecordedChange change(hive_, "", "restore");
+    std::string name;
+    for (const auto& r : requests) name = writeRestored(r.entry, r.seq, r.asName, false);
+    change.setWhat(requests.size() == 1 ? "Restore session " + name
+                                        : "Restore " + std::to_string(requests.size()) +
+                                              " sessions");
     change.commit();
     return change.entryId();
 }

@@ -99,6 +99,14 @@ class SessionHistory {
     // the earlier state in place of the session of that name) or the entry does not hold it.
     int64_t restore(int64_t entry, int64_t seq, std::string_view asName = {},
                     bool replace = false);
+    // Several sessions as one entry ("Restore session Fred", "Restore 3 sessions"), each under its
+    // own name or asName; a taken name or a missing item is a HistoryError and nothing is written.
+    struct RestoreRequest {
+        int64_t entry = 0;
+        int64_t seq = 0;
+        std::string asName;  // empty: the session's own name
+    };
+    int64_t restore(const std::vector<RestoreRequest>& requests);
     // The item of entry `entry` (or, with entry 0, of the newest entry that deleted it) that holds
     // the session's earlier state; HistoryError when none does.
     std::pair<int64_t, int64_t> findSessionState(std::string_view product,
@@ -107,6 +115,9 @@ class SessionHistory {
                                                  int64_t entry = 0) const;
 
   private:
+    // Writes the earlier state into the open change; gives the name it now has.
+    std::string writeRestored(int64_t entry, int64_t seq, std::string_view asName, bool replace);
+
     std::shared_ptr<reg::Hive> hive_;
 };
 

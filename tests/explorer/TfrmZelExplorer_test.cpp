@@ -85,7 +85,8 @@ TEST_F(ExplorerTest, MenusAsTheOpeningBuildsThem) {
               (QStringList{"&Email To...", "-", "&New", "&Delete", "P&roperties...", "-", "-",
                            "E&xport...", "Set As De&fault", "Close"}));
     EXPECT_EQ(visibleTexts(explorer->mnuEdit),
-              (QStringList{"&Undo", "&Redo", "-", "&Copy", "&Paste"}));
+              (QStringList{"&Undo", "&Redo", "-", "&Copy", "&Paste", "-",
+                           "&Deleted Sessions..."}));
     // Undo and Redo are reachable at every level; the session items are off here.
     EXPECT_TRUE(explorer->mnuEdit->isEnabled());
     EXPECT_FALSE(explorer->mnuEditCopy->isEnabled());

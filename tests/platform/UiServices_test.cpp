@@ -37,6 +37,7 @@ TEST(UiServices, WithNothingInstalledEveryQuestionIsRefused) {
     EXPECT_FALSE(uiServices().openFileName(request));
     PrintDialogRequest print;
     EXPECT_FALSE(uiServices().printDialog(print));
+    EXPECT_FALSE(uiServices().askText({"c", "New name:", "Fred", 30}));
 }
 
 TEST(UiServices, ScopesPutThePreviousServicesBack) {
@@ -76,6 +77,9 @@ TEST(ScriptedUiServices, AnUnscriptedQuestionFailsTheTestAndIsRefused) {
     bool printed = true;
     EXPECT_NONFATAL_FAILURE(printed = uiServices().printDialog(print), "unscripted print dialog");
     EXPECT_FALSE(printed);
+    EXPECT_NONFATAL_FAILURE(file = uiServices().askText({"c", "New name:", "Fred", 30}),
+                            "unscripted text question \"New name:\"");
+    EXPECT_FALSE(file);
     EXPECT_EQ(ui.fileRequests.size(), 2u);
     EXPECT_EQ(ui.printRequests.size(), 1u);
 }

@@ -35,6 +35,8 @@ ScriptedUiServices::~ScriptedUiServices() {
         ADD_FAILURE() << fileAnswers.size() << " scripted file dialog answer(s) left unused";
     if (!printAnswers.empty())
         ADD_FAILURE() << printAnswers.size() << " scripted print dialog answer(s) left unused";
+    if (!textAnswers.empty())
+        ADD_FAILURE() << textAnswers.size() << " scripted text answer(s) left unused";
 }
 
 zel::MsgResult ScriptedUiServices::messageBox(const std::string& caption, const std::string& text,
@@ -82,6 +84,17 @@ std::optional<std::string> ScriptedUiServices::saveFileName(const zel::FileDialo
 
 std::optional<std::string> ScriptedUiServices::openFileName(const zel::FileDialogRequest& request) {
     return fileDialog("open", request);
+}
+
+std::optional<std::string> ScriptedUiServices::askText(const zel::TextRequest& request) {
+    textRequests.push_back(request);
+    if (textAnswers.empty()) {
+        ADD_FAILURE() << "unscripted text question \"" << request.prompt << "\"";
+        return std::nullopt;
+    }
+    auto a = textAnswers.front();
+    textAnswers.pop_front();
+    return a;
 }
 
 bool ScriptedUiServices::printDialog(zel::PrintDialogRequest& request) {

@@ -2,7 +2,7 @@
 // A UI-services stand-in for tests: records every request and answers from a script. It fails
 // safe: a question (a message box with more than an OK button, a file dialog, a print dialog)
 // that the test did not script fails the running test and is refused (No, Cancel, Abort; a file
-// dialog and a print dialog are cancelled); so does a scripted answer that is not one of the
+// dialog, a print dialog and a text question are cancelled); so does a scripted answer that is not one of the
 // question's buttons. An OK-only box is recorded and answered OK without taking a scripted
 // answer. Answers still scripted when the object dies fail the test too.
 // Installs itself on construction and puts the previous services back on destruction; the test
@@ -41,6 +41,10 @@ class ScriptedUiServices final : public zel::IUiServices {
     void answerFiles(std::initializer_list<std::optional<std::string>> answers) {
         for (auto& a : answers) fileAnswers.push_back(a);
     }
+    // Answers for the next text questions (nullopt = cancelled).
+    void answerTexts(std::initializer_list<std::optional<std::string>> answers) {
+        for (auto& a : answers) textAnswers.push_back(a);
+    }
     // Answers for the next print dialogs: nullopt cancels; a text prints to that PDF file.
     void answerPrints(std::initializer_list<std::optional<std::string>> answers) {
         for (auto& a : answers) printAnswers.push_back(a);
@@ -52,6 +56,7 @@ class ScriptedUiServices final : public zel::IUiServices {
     std::optional<std::string> saveFileName(const zel::FileDialogRequest& request) override;
     std::optional<std::string> openFileName(const zel::FileDialogRequest& request) override;
     bool printDialog(zel::PrintDialogRequest& request) override;
+    std::optional<std::string> askText(const zel::TextRequest& request) override;
     void beep() override { ++beeps; }
 
     // Runs while a message box is "shown", before it is answered: a test can do there what the
@@ -64,11 +69,13 @@ class ScriptedUiServices final : public zel::IUiServices {
     std::vector<RecordedMessage> messages;
     std::vector<zel::FileDialogRequest> fileRequests;
     std::vector<zel::PrintDialogRequest> printRequests;
+    std::vector<zel::TextRequest> textRequests;
     int beeps = 0;
 
     std::deque<zel::MsgResult> messageAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
     std::deque<std::optional<std::string>> printAnswers;
+    std::deque<std::optional<std::string>> textAnswers;
 
   private:
     std::optional<std::string> fileDialog(const char* kind, const zel::FileDialogRequest& request);

@@ -181,6 +181,9 @@ TEST_F(SessionHistoryTest, DeletedSessionsAreListedAndRestoredUnderTheirOwnOrANe
     EXPECT_TRUE(before.empty());
     reg::RegKey::create(hive, kSessions + "\\Fred");  // taken meanwhile
     EXPECT_THROW(history.restore(deleted[0].entry, deleted[0].seq), history::HistoryError);
+    for (const char* bad : {"Fred\\Sub", "a/b", " Fred2", "A name of thirty-one characters"})
+        EXPECT_THROW(history.restore(deleted[0].entry, deleted[0].seq, bad), history::HistoryError)
+            << bad;
     history.restore(deleted[0].entry, deleted[0].seq, "Fred2");
     auto restored = reg::RegKey::open(hive, kSessions + "\\Fred2");
     ASSERT_TRUE(restored);
@@ -188,6 +191,42 @@ TEST_F(SessionHistoryTest, DeletedSessionsAreListedAndRestoredUnderTheirOwnOrANe
     EXPECT_TRUE(restored->openSubkey("DefaultACLs"));
     auto found = history.findSessionState("QMV", "3.1.0", "fred");
     EXPECT_EQ(found.first, deleted[0].entry);
+}
+
+TEST_F(SessionHistoryTest, SeveralDeletedSessionsComeBackAsOneEntryOrNotAtAll) {
+    {
+        RecordedChange change(hive, "Delete 2 sessions", "delete");
+        auto sessions = reg::RegKey::open(hive, kSessions);
+        sessions->deleteSubkeyTree("Fred");
+        sessions->deleteSubkeyTree("Mary");
+        change.commit();
+    }
+    SessionHistory history(hive);
+    const auto deleted = history.deletedSessions("QMV", "3.1.0");
+    ASSERT_EQ(deleted.size(), 2u);
+    const std::string gone = backup();
+
+    // The second name is taken: the first session does not come back on its own either.
+    reg::RegKey::create(hive, kSessions + "\\Mary").setDword("New", 1);
+    const std::string taken = backup();
+    const size_t entries = history.list().size();
+    EXPECT_THROW(history.restore({{deleted[0].entry, deleted[0].seq, ""},
+                                  {deleted[1].entry, deleted[1].seq, ""}}),
+                 history::HistoryError);
+    EXPECT_EQ(backup(), taken);
+    EXPECT_EQ(history.list().size(), entries);
+
+    reg::RegKey::open(hive, kSessions)->deleteSubkeyTree("Mary");
+    const std::string name0 = deleted[0].name, name1 = deleted[1].name;
+    const int64_t made = history.restore({{deleted[0].entry, deleted[0].seq, ""},
+                                          {deleted[1].entry, deleted[1].seq, "Again"}});
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(history.entry(made)->what, "Restore 2 sessions");
+    EXPECT_TRUE(hive->keyExists(kSessions + "\\" + name0));
+    EXPECT_TRUE(hive->keyExists(kSessions + "\\Again"));
+    EXPECT_FALSE(hive->keyExists(kSessions + "\\" + name1));
+    history.undo();
+    EXPECT_EQ(backup(), gone);
 }
 
 TEST_F(SessionHistoryTest, RetentionKeepsTheNewestEntriesOrTheYoungOnes) {
