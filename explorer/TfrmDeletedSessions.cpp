@@ -73,6 +73,8 @@ void TfrmDeletedSessions::showVersion(const std::string& product, const std::str
     version_ = version;
     fillVersions();
     refresh();
+    // The keyboard starts on the list: Space selects, Enter restores.
+    lvDeleted()->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmDeletedSessions::fillVersions() {
@@ -203,9 +205,9 @@ void TfrmDeletedSessions::cmdRestoreClick() {
     std::sort(rows.begin(), rows.end());
 
     int64_t made = 0;
+    std::vector<std::string> chosen;
     try {
         std::vector<history::SessionHistory::RestoreRequest> requests;
-        std::vector<std::string> chosen;
         for (size_t row : rows) {
             const history::DeletedSession& d = rows_.at(row);
             const auto name = nameFor(d, chosen);
@@ -222,6 +224,12 @@ void TfrmDeletedSessions::cmdRestoreClick() {
         return;
     }
     refresh();
+    // The rows stay (the history still holds the deletions): the line below them says what came
+    // back.
+    QStringList names;
+    for (const std::string& name : chosen) names << q(name);
+    lblCount()->setText(lblCount()->text() + QStringLiteral("; restored: ") +
+                        names.join(QStringLiteral(", ")));
     if (made != 0 && onRestored) onRestored(made);
 }
 

@@ -102,6 +102,7 @@ TEST_F(DeletedSessionsTest, SessionsComeBackUnderTheirNameOrANewOneAsOneStep) {
     EXPECT_EQ(again->value("Server")->text(), "$ZELT");
     EXPECT_EQ(reg::RegKey::open(hive, sessionPath("QMV", "3.1.0", "Test"))->value("Server")->text(),
               "$OTHER");
+    EXPECT_EQ(window()->lblCount()->text(), "2 deleted sessions; restored: Test again, Spare");
     // The explorer shows them at once, the first one selected; Undo names the step.
     EXPECT_TRUE(listCaptions().contains("Test again"));
     EXPECT_EQ(list()->selected() ? list()->selected()->caption : QString(), "Test again");
