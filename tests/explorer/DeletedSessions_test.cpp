@@ -18,17 +18,7 @@ namespace {
 
 class DeletedSessionsTest : public ExplorerTest {
   protected:
-    std::string backup() {
-        return zel::buildBackupText(hive, "\\" + std::string(zel::kMakerRootKey) + "\\QMV")
-            .value_or("");
-    }
     QWidget* view() { return list()->currentView(); }
-    void selectSession(const char* name) {
-        zel::TZelListItem* item = list()->findCaption(name);
-        ASSERT_TRUE(item) << name;
-        list()->clearSelection();
-        list()->setSelected(item);
-    }
     void press(QWidget* window, QWidget* target, QKeyCombination key) {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -61,7 +51,7 @@ TEST_F(DeletedSessionsTest, SessionsComeBackUnderTheirNameOrANewOneAsOneStep) {
     // Another program makes a session called Test meanwhile.
     auto other = reg::Hive::open(dir.file("registry.db"));
     reg::RegKey::create(other, sessionPath("QMV", "3.1.0", "Test")).setString("Server", "$OTHER");
-    const std::string deleted = backup();
+    const std::string deleted = qmvBackup();
 
     explorer->mnuEditDeletedSessions->trigger();
     ASSERT_TRUE(window());
@@ -85,7 +75,7 @@ TEST_F(DeletedSessionsTest, SessionsComeBackUnderTheirNameOrANewOneAsOneStep) {
     ASSERT_EQ(ui.textRequests.size(), 1u);
     EXPECT_EQ(ui.textRequests[0].text, "Test");
     EXPECT_EQ(ui.textRequests[0].maxLength, 30);
-    EXPECT_EQ(backup(), deleted);
+    EXPECT_EQ(qmvBackup(), deleted);
 
     // A name that is taken too is refused as a rename refuses it, then the next one is taken.
     ui.answerTexts({"test", "Test again"});
@@ -109,7 +99,7 @@ TEST_F(DeletedSessionsTest, SessionsComeBackUnderTheirNameOrANewOneAsOneStep) {
     EXPECT_EQ(explorer->mnuEditUndo->text(), "&Undo Restore 2 sessions");
 
     press(explorer.get(), view(), Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(backup(), deleted);
+    EXPECT_EQ(qmvBackup(), deleted);
     ui.messages.clear();
 
     // Escape closes the window.

@@ -16,7 +16,9 @@
 #include "explorer/TZelNodeVer.h"
 #include "explorer/TZelTreeView.h"
 #include "explorer/TfrmZelExplorer.h"
+#include "store/MakerRootKey.h"
 #include "support/qt/GuiRegistryFixture.h"
+#include "transfer/RegistryBackup.h"
 
 namespace zeltest {
 
@@ -101,6 +103,18 @@ class ExplorerTest : public GuiRegistryTest {
         QRect r = tree()->visualItemRect(node);
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.center());
         ASSERT_EQ(tree()->currentItem(), node);
+    }
+    // Selects one session of the shown list, as a click does.
+    void selectSession(const char* name) {
+        zel::TZelListItem* item = list()->findCaption(name);
+        ASSERT_TRUE(item) << name;
+        list()->clearSelection();
+        list()->setSelected(item);
+    }
+    // What `zelsession export QMV -o` writes.
+    std::string qmvBackup() {
+        return zel::buildBackupText(hive, "\\" + std::string(zel::kMakerRootKey) + "\\QMV")
+            .value_or("");
     }
     QStringList listCaptions() {
         QStringList out;

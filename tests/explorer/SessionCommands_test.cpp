@@ -72,12 +72,6 @@ class SessionCommandsTest : public ExplorerTest {
         if (QLineEdit* e = editor()) QTest::keyClick(e, Qt::Key_Escape);
         pump();
     }
-    void selectSession(const char* name) {
-        zel::TZelListItem* item = list()->findCaption(name);
-        ASSERT_TRUE(item);
-        list()->clearSelection();
-        list()->setSelected(item);
-    }
     // Runs an item of the list's context menu on the session (or on empty space for none).
     void contextCommand(const char* name, const char* caption) {
         triggerInMenu = caption;

@@ -38,18 +38,7 @@ class UndoRedoTest : public ExplorerTest {
         ExplorerTest::TearDown();
     }
 
-    // What `zelsession export QMV -o` writes.
-    std::string backup() {
-        return zel::buildBackupText(hive, "\\" + std::string(zel::kMakerRootKey) + "\\QMV")
-            .value_or("");
-    }
     QWidget* view() { return list()->currentView(); }
-    void selectSession(const char* name) {
-        zel::TZelListItem* item = list()->findCaption(name);
-        ASSERT_TRUE(item) << name;
-        list()->clearSelection();
-        list()->setSelected(item);
-    }
     // A key on the list, with the window active as after the user's click into it (the
     // offscreen platform does not give the activation back when a dialog closes).
     void press(QKeyCombination key) {
@@ -132,23 +121,23 @@ TEST_F(UndoRedoTest, EachChangeGoesBackWithCtrlZAndComesAgainWithRedo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         selectSession(c.session);
-        const std::string before = backup();
+        const std::string before = qmvBackup();
         c.change();
         ui.messages.clear();  // the command's own questions
-        const std::string after = backup();
+        const std::string after = qmvBackup();
         ASSERT_FALSE(sameBytes(after, before));
         EXPECT_EQ(explorer->mnuEditUndo->text(), QStringLiteral("&Undo ") + c.what);
         EXPECT_TRUE(explorer->mnuEditUndo->isEnabled());
 
         press(Qt::CTRL | Qt::Key_Z);
-        EXPECT_TRUE(sameBytes(backup(), before));
+        EXPECT_TRUE(sameBytes(qmvBackup(), before));
         if (c.selectedAfterUndo) {
             EXPECT_EQ(selectedCaption(), c.selectedAfterUndo);
         }
         EXPECT_EQ(explorer->mnuEditRedo->text(), QStringLiteral("&Redo ") + c.what);
 
         press(c.redoKey);
-        EXPECT_TRUE(sameBytes(backup(), after));
+        EXPECT_TRUE(sameBytes(qmvBackup(), after));
         // Undoing a redo takes the action back again: it says so.
         EXPECT_EQ(explorer->mnuEditUndo->text(), QStringLiteral("&Undo ") + c.what);
         EXPECT_TRUE(ui.messages.empty());  // nobody else changed anything: no question
@@ -169,7 +158,7 @@ TEST_F(UndoRedoTest, UndoOverAnotherProgramsChangeAsksAndNoChangesNothing) {
     // Another program puts a session of that name back, without history.
     auto other = reg::Hive::open(dir.file("registry.db"));
     reg::RegKey::create(other, sessionPath("QMV", "3.1.0", "Test")).setString("Server", "$OTHER");
-    const std::string outside = backup();
+    const std::string outside = qmvBackup();
 
     ui.answerMessages({zel::MsgResult::no});
     press(Qt::CTRL | Qt::Key_Z);
@@ -179,7 +168,7 @@ TEST_F(UndoRedoTest, UndoOverAnotherProgramsChangeAsksAndNoChangesNothing) {
               "anyway?");
     EXPECT_EQ(ui.messages[1].icon, zel::MsgIcon::question);
     EXPECT_EQ(ui.messages[1].defaultButton, zel::MsgResult::no);
-    EXPECT_TRUE(sameBytes(backup(), outside));
+    EXPECT_TRUE(sameBytes(qmvBackup(), outside));
     EXPECT_EQ(explorer->mnuEditUndo->text(), "&Undo Delete 1 session");
     ui.messages.clear();
 }
