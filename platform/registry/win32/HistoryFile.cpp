@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -144,7 +145,8 @@ std::wstring historyFolder() {
 std::wstring historyFileOf(const std::string& rootPath) {
     const std::wstring folder = historyFolder();
     if (folder.empty()) return {};
-    const std::string folded = foldName("HKEY_CURRENT_USER\\" + rootPath);
+    const std::string folded =
+        foldName(rootPath.empty() ? "HKEY_CURRENT_USER" : "HKEY_CURRENT_USER\\" + rootPath);
     std::string name;
     for (char c : folded) {
         if (name.size() == kLongestReadableName) break;
