@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kills zelsession.exe under Wine at random moments of an import and checks that the next run of
 # any command leaves the maker's tree exactly as before the import or exactly as after it, with
-# no key of ours anywhere in it and no journal left. Three imports, each into a tree of 2,000
-# sessions in QMV 3.1.0 with the current session changed:
+# no key of ours anywhere in it and no journal left, and that the history agrees: its newest
+# entry is the import exactly when the tree is as after it. Three imports, each into a tree of
+# 2,000 sessions in QMV 3.1.0 with the current session changed:
 #   new      2,000 new sessions;
 #   change   new values for the 2,000 existing sessions;
 #   restore  the backup of the product (zelsession export QMV -o), over the changed sessions.
@@ -34,6 +35,10 @@ run() { wine "$exe" "$@" </dev/null >"$work/run.log" 2>&1; }
 snapshot() {  # the maker's tree as the registry editor exports it
   wine reg export "$maker" "$(winfile "$1")" /y >/dev/null 2>&1 || : >"$1"
 }
+newest_entry() {  # the words of the newest history entry of QMV ("" when there is none)
+  wine "$exe" history QMV --json </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*"what": "\([^"]*\)".*/\1/p' | head -n 1
+}
 ours_left() {  # keys of ours in the tree, or a journal
   { [ -s "$1" ] && iconv -f UTF-16 -t UTF-8 "$1" | grep -q '{zel-'; } ||
     wine reg query 'HKEY_CURRENT_USER\Software\ZEL Session Manager\Journal' >/dev/null 2>&1
@@ -48,7 +53,10 @@ session() {  # name, server, port
   printf '"TcpIp_Port"=dword:%08x\r\n"Timeout"=dword:001b7740\r\n"Server"="%s"\r\n"QmvMemoryPool"="2500"\r\n' \
     "$3" "$2"
 }
+# The history keeps the newest 4 entries, so that it does not grow from trial to trial (every run
+# reads it) and each import also prunes and, now and then, compacts the history file.
 { printf 'REGEDIT4\r\n'; tr -d '\r' <"$root/samples/demo.reg" | tail -n +2 | sed 's/$/\r/'
+  printf '\r\n[%s\\SetupDesk\\3.1.0\\Window]\r\n"HistoryEntries"="4"\r\n"HistoryDays"="0"\r\n' "$maker"
   for i in $(seq -w 1 2000); do session "S$i" '$ZGW1' $((1000 + 10#$i)); done; } >"$work/base.reg"
 { printf 'REGEDIT4\r\n\r\n[%s\\QMV\\3.1.0]\r\n"CurrentSession"="N0001"\r\n' "$maker"
   for i in $(seq -w 1 2000); do session "N$i" '$ZGW3' $((3000 + 10#$i)); done; } >"$work/new.reg"
@@ -103,10 +111,21 @@ for kind in new change restore; do
     if ((t % 3 == 0)); then wineserver -k 2>/dev/null || true; restarted=" (server restarted)"; fi
     run list || true  # any command puts right what the killed run left
     snapshot "$work/state"
+    # The newest entry before this import was another file's (reset_to's last import).
+    newest=$(newest_entry)
+    imported="Import of ${file[$kind]}"
     if cmp -s "$work/state" "$work/$kind.before"; then
       wasBefore[$kind]=$((wasBefore[$kind] + 1))
+      if [ "$newest" = "$imported" ]; then
+        failures=$((failures + 1))
+        echo "kill trials: $kind trial $t (kill after ${delay} ms$restarted): the history lists the import, the registry is as before" >&2
+      fi
     elif cmp -s "$work/state" "$work/$kind.after"; then
       wasAfter[$kind]=$((wasAfter[$kind] + 1))
+      if [ "$newest" != "$imported" ]; then
+        failures=$((failures + 1))
+        echo "kill trials: $kind trial $t (kill after ${delay} ms$restarted): the registry is as after, the history's newest entry is \"$newest\"" >&2
+      fi
     else
       failures=$((failures + 1))
       echo "kill trials: $kind trial $t (kill after ${delay} ms$restarted) left a third state:" >&2
@@ -118,7 +137,7 @@ for kind in new change restore; do
       echo "kill trials: $kind trial $t left a key of ours or a journal$restarted" >&2
     fi
   done
-  echo "kill trials: $kind: $trials kills (${landed[$kind]} while it ran): ${wasBefore[$kind]} before, ${wasAfter[$kind]} after"
+  echo "kill trials: $kind: $trials kills (${landed[$kind]} while it ran): ${wasBefore[$kind]} before, ${wasAfter[$kind]} after, the history agreeing"
 done
 
 # --- killed dry runs and Ctrl+C ---------------------------------------------------------------
@@ -169,4 +188,4 @@ if ((failures > 0)); then
   echo "kill trials: $failures failure(s)" >&2
   exit 1
 fi
-echo "kill trials: every killed or interrupted run left the registry wholly before or after"
+echo "kill trials: every killed or interrupted run left the registry wholly before or after, and the history with it"

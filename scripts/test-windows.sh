@@ -6,7 +6,9 @@
 #     "reg query" with each value's type, "reg export" of that tree read back by the Linux
 #     zelsession with the same values, and a refused import that writes nothing;
 #   - Cyrillic, Japanese and accented session names and file paths through import, list,
-#     export -o and summary -o, and shown in a console.
+#     export -o and summary -o, and shown in a console;
+#   - an import listed by history and undone by undo, which gives the earlier backup back;
+#   - the kill trials of scripts/kill-trials-windows.sh.
 # Called by scripts/test.sh; needs the Linux zelsession in $ZEL_BUILD_DIR (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -183,6 +185,28 @@ if command -v script >/dev/null; then
 fi
 echo "windows: Cyrillic, Japanese and accented names and paths pass import, list, export, summary"
 
-# Killed and interrupted imports leave each version wholly before or after (a short run here; the
-# script takes a number of trials per import for a longer one).
-"$root/scripts/kill-trials-windows.sh" "${ZEL_KILL_TRIALS:-6}"
+# The history of the Windows registry: an import is listed, and undoing it gives back the backup
+# of the product from before it, byte for byte.
+wine "$exe" export QMV -o "$(winfile "$work/undo-before.reg")" >"$work/undo.log" 2>&1 || {
+  tr -d '\r' <"$work/undo.log"; exit 1; }
+printf 'REGEDIT4\r\n\r\n[%s\\QMV\\3.1.0\\Sessions\\Undone]\r\n"Server"="$U"\r\n\r\n[%s\\QMV\\3.1.0\\Sessions\\Production]\r\n"Server"="$V"\r\n' \
+  "$maker" "$maker" >"$work/undone.reg"
+wine "$exe" import "$(winfile "$work/undone.reg")" >"$work/undo.log" 2>&1 || {
+  tr -d '\r' <"$work/undo.log"; echo "windows: the import to undo failed" >&2; exit 1; }
+wine "$exe" history QMV --json 2>&1 | tr -d '\r' >"$work/history.json"
+grep -q '"what": "Import of undone.reg"' "$work/history.json" || {
+  cat "$work/history.json"; echo "windows: the history does not list the import" >&2; exit 1; }
+wine "$exe" undo >"$work/undo.log" 2>&1 || {
+  tr -d '\r' <"$work/undo.log"; echo "windows: zelsession.exe undo failed" >&2; exit 1; }
+wine "$exe" export QMV -o "$(winfile "$work/undo-after.reg")" >"$work/undo.log" 2>&1 || {
+  tr -d '\r' <"$work/undo.log"; exit 1; }
+if ! cmp -s "$work/undo-before.reg" "$work/undo-after.reg"; then
+  diff <(normalise "$work/undo-before.reg") <(normalise "$work/undo-after.reg") || true
+  echo "windows: undo of an import did not give the backup from before it back" >&2; exit 1
+fi
+echo "windows: an import is in the history, and its undo gives the backup from before it back"
+
+# Killed and interrupted imports leave each version wholly before or after, with the history
+# agreeing (10 kills of each of the three imports here; the script takes a number of trials per
+# import for a longer run).
+"$root/scripts/kill-trials-windows.sh" "${ZEL_KILL_TRIALS:-10}"

@@ -1,14 +1,23 @@
 #pragma once
 // Where a hive keeps the history of the changes this program made to it (store/history/ gives
-// the rows their meaning). POSIX: two tables of the hive file beside the registry tree, which
-// nothing that reads the tree (client applications, exports, backups, listings) sees; they are
-// made by the first write. Win32: not kept yet (available() is false; every read is empty and
-// every write is ignored).
+// the rows their meaning).
+// - POSIX: two tables of the hive file beside the registry tree, which nothing that reads the
+//   tree (client applications, exports, backups, listings) sees; they are made by the first
+//   write, and an entry is committed in the same SQLite transaction as its change.
+// - Win32: a file of our own in the user's local application data, one per hive root, private
+//   to the user (platform/registry/win32/HistoryFile.h). The registry has no transaction to share
+//   with it, so an entry is written, and forced to disk, before the commit changes the registry,
+//   and marked done after it (or dropped when the commit fails). An entry whose writer was killed
+//   in between is unsettled until someone who can compare the registry with its before-images
+//   says whether its change took place (unsettledEntries, settleEntry).
 //
 // Contract
 // - Writes are meant for the open Transaction of the hive: they are committed or rolled back
-//   with it. Reads may run in a ReadTransaction.
-// - A hive opened read-only, or one without the tables yet, reads as an empty history.
+//   with it. Reads may run in a ReadTransaction. Win32: reads do not see the writes of the open
+//   Transaction; items, fingerprints and counts are only kept for an entry of the same
+//   Transaction.
+// - A hive opened read-only, or one without the tables (or file) yet, reads as an empty history.
+// - Reads never show an entry that is being made or is unsettled.
 // - Errors raise reg::RegistryError as every other access to the hive.
 #include <cstdint>
 #include <optional>
@@ -67,5 +76,13 @@ std::vector<ItemRow> itemsBelow(Hive& hive, const std::string& foldPrefix,
                                 bool withImages = false);
 // The before-image of one item; nothing when the key did not exist or there is no such item.
 std::optional<std::vector<uint8_t>> itemImage(Hive& hive, int64_t entry, int64_t seq);
+
+// Entries whose writer ended between writing them and marking them done or dropped (Win32; none
+// on POSIX), once the registry's own recovery of that writer is complete. items() gives their
+// items.
+std::vector<int64_t> unsettledEntries(Hive& hive);
+// Shows an unsettled entry from now on (kept) or drops it. Nothing happens when another process
+// is writing the history at this moment: the entry stays unsettled for a later reader.
+void settleEntry(Hive& hive, int64_t entry, bool kept);
 
 }  // namespace zel::reg::history

@@ -16,6 +16,7 @@
 #include "store/history/HistoryRetention.h"
 #include "store/history/KeyImage.h"
 #include "store/history/KeyPlace.h"
+#include "store/history/UnsettledEntries.h"
 
 namespace zel::history {
 
@@ -210,6 +211,7 @@ RecordedChange::RecordedChange(std::shared_ptr<reg::Hive> hive, std::string what
     : hive_(std::move(hive)), transaction_(*hive_) {
     if (dynamic_cast<Recorder*>(hive_->changeWatch())) return;  // part of the outer action
     if (!recordingEnabled || !reg::history::available(*hive_)) return;
+    settleUnsettledEntries(hive_);
     recorder_ = std::make_unique<Recorder>(hive_, std::move(what), std::move(action), target);
     previousWatch_ = hive_->setChangeWatch(recorder_.get());
 }

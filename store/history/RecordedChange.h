@@ -13,7 +13,10 @@
 //   Destroyed without commit(), both are rolled back.
 // - Inside another RecordedChange of the same hive it is a savepoint of that one and its keys
 //   belong to the outer entry (`what` is not used).
-// - Where the hive keeps no history (read-only; the Windows registry for now) it is a plain
+// - On the Windows registry the entry goes to the hive's history file: written before the commit
+//   changes the registry and marked done after it, so that a killed commit leaves an entry that
+//   the next reader settles (UnsettledEntries.h); those are settled before a change is recorded.
+// - Where the hive keeps no history (read-only, or no place for the history file) it is a plain
 //   Transaction.
 // - Not thread-safe: one thread uses the hive object while it lives.
 #include <cstdint>

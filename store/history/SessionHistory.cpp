@@ -15,6 +15,7 @@
 #include "store/history/KeyImage.h"
 #include "store/history/KeyPlace.h"
 #include "store/history/RecordedChange.h"
+#include "store/history/UnsettledEntries.h"
 
 namespace zel::history {
 
@@ -73,14 +74,6 @@ class Overlap {
     std::set<std::string> exact_, covering_, above_;
 };
 
-// The current fingerprint of a key kept as an item (nothing when it does not exist).
-std::optional<uint64_t> currentHash(const std::shared_ptr<reg::Hive>& hive,
-                                    const rows::ItemRow& item) {
-    auto image = item.tree ? readTreeImage(hive, item.path) : readValuesImage(hive, item.path);
-    if (!image) return std::nullopt;
-    return fingerprint(*image);
-}
-
 struct Stacks {
     std::vector<HistoryStep> undo, redo;
 };
@@ -120,7 +113,9 @@ std::string TouchedKey::displayName() const {
     return out.empty() ? path : out;
 }
 
-SessionHistory::SessionHistory(std::shared_ptr<reg::Hive> hive) : hive_(std::move(hive)) {}
+SessionHistory::SessionHistory(std::shared_ptr<reg::Hive> hive) : hive_(std::move(hive)) {
+    settleUnsettledEntries(hive_);
+}
 
 std::vector<HistoryEntry> SessionHistory::list(std::string_view product,
                                                std::string_view version,
@@ -177,7 +172,7 @@ std::vector<std::string> SessionHistory::changedSince(int64_t id) const {
     reg::Hive::ReadTransaction read(*hive_);
     std::vector<std::string> out;
     for (const auto& item : rows::items(*hive_, id, false)) {
-        if (currentHash(hive_, item) != item.afterHash)
+        if (currentFingerprint(hive_, item) != item.afterHash)
             out.push_back(touchedKey(item).displayName());
     }
     return out;

@@ -12,6 +12,7 @@
 // - Errors: reg::RegistryError from the hive; HistoryError for a missing entry or session and
 //   for a refused undo or restore (its message is for the user).
 // - The hive is shared; the object keeps no state of its own between calls.
+// - Made, it settles the entries a killed writer left unsettled (UnsettledEntries.h).
 #include <cstdint>
 #include <memory>
 #include <optional>

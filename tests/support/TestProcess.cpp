@@ -22,6 +22,8 @@ class RegistryGuard final : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 TestProcess::TestProcess() : ui_(std::make_unique<ScriptedUiServices>()) {
+    // The history files of the Windows registry's hives go into the run's folder too.
+    zel::platform::setEnvironmentVariable("LOCALAPPDATA", dir_.path().string());
     registry = dir_.hive("registry.db");
     zel::platform::setEnvironmentVariable("ZEL_REGISTRY", registry);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryGuard);

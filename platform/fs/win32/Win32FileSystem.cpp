@@ -10,7 +10,6 @@
 
 #include <accctrl.h>
 #include <aclapi.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/win32/PrivateSecurity.h"
 #include "platform/win32/WideText.h"
 
 namespace zel::platform {
@@ -26,6 +26,7 @@ namespace zel::platform {
 namespace {
 
 using win32::narrow;
+using win32::PrivateSecurity;
 using win32::widen;
 
 // A handle closed when the guard goes.
@@ -62,36 +63,6 @@ bool writeAll(HANDLE file, std::string_view bytes) {
     }
     return true;
 }
-
-// Security attributes that make a new file or folder private to its owner.
-class PrivateSecurity {
-  public:
-    explicit PrivateSecurity(bool folder) {
-        const wchar_t* sddl = folder ? L"D:P(A;OICI;FA;;;OW)" : L"D:P(A;;FA;;;OW)";
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd_,
-                                                                  nullptr))
-            sd_ = nullptr;
-        sa_.nLength = sizeof sa_;
-        sa_.lpSecurityDescriptor = sd_;
-        sa_.bInheritHandle = FALSE;
-    }
-    ~PrivateSecurity() {
-        if (sd_) LocalFree(sd_);
-    }
-    PrivateSecurity(const PrivateSecurity&) = delete;
-    PrivateSecurity& operator=(const PrivateSecurity&) = delete;
-    SECURITY_ATTRIBUTES* attributes() { return sd_ ? &sa_ : nullptr; }
-    PACL dacl() const {
-        BOOL present = FALSE, defaulted = FALSE;
-        PACL acl = nullptr;
-        if (!sd_ || !GetSecurityDescriptorDacl(sd_, &present, &acl, &defaulted)) return nullptr;
-        return present ? acl : nullptr;
-    }
-
-  private:
-    PSECURITY_DESCRIPTOR sd_ = nullptr;
-    SECURITY_ATTRIBUTES sa_{};
-};
 
 std::string randomSuffix() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

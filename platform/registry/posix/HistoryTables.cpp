@@ -231,4 +231,11 @@ std::optional<std::vector<uint8_t>> itemImage(Hive& hive, int64_t entry, int64_t
     return st.blob(0);
 }
 
+// The entry and its change are one SQLite transaction: nothing is ever left unsettled.
+std::vector<int64_t> unsettledEntries(Hive&) {
+    return {};
+}
+
+void settleEntry(Hive&, int64_t, bool) {}
+
 }  // namespace zel::reg::history

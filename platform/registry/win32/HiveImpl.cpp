@@ -332,7 +332,7 @@ bool Hive::Impl::deleteValue(const Handle& key, const std::string& keyPath,
 void Hive::Impl::begin() {
     if (readDepth > 0 && depth == 0)
         throw std::logic_error("A registry change cannot start inside a read transaction");
-    marks.emplace_back(pending.size(), undo.size());
+    marks.push_back({pending.size(), undo.size(), history ? history->mark() : 0});
     ++depth;
 }
 
@@ -346,12 +346,14 @@ void Hive::Impl::clearSteps() noexcept {
     undo.clear();
 }
 
-// The copies are read by nobody, so their steps go first and need no journal; then the journal
-// says "committed" and the steps that readers see are taken, in the order they were made.
+// The history's new entries are on disk first. The copies are read by nobody, so their steps go
+// next and need no journal; then the journal says "committed" and the steps that readers see are
+// taken, in the order they were made. The entries are done once the change is decided.
 void Hive::Impl::commit() {
     if (depth == 1) {
         bool committed = false;
         try {
+            if (history) history->writeEntries();
             for (const auto& p : pending) {
                 if (p.dropped || p.journaled) continue;
                 if (p.step.newName.empty()) {
@@ -380,6 +382,7 @@ void Hive::Impl::commit() {
                 }
                 if (journal) journal->finish();
             }
+            if (history) history->finish(committed);
             journal.reset();
             for (const auto& [folded, index] : units) unitEpoch[folded] = ++generation;
             clearSteps();
@@ -387,6 +390,7 @@ void Hive::Impl::commit() {
             --depth;
             throw;
         }
+        if (history) history->finish(true);
         clearSteps();
     }
     marks.pop_back();
@@ -394,7 +398,8 @@ void Hive::Impl::commit() {
 }
 
 void Hive::Impl::rollback() noexcept {
-    auto [pendingSize, undoSize] = marks.back();
+    const auto [pendingSize, undoSize, historySize] = marks.back();
+    if (history) history->rollbackTo(historySize);
     while (undo.size() > undoSize) {
         const Undo& u = undo.back();
         if (u.createdKey) {
@@ -432,6 +437,7 @@ void Hive::Impl::rollback() noexcept {
     if (depth == 0) {
         if (journal) journal->finish();
         journal.reset();
+        if (history) history->discard();
         clearSteps();
     }
 }

@@ -33,39 +33,6 @@ uint64_t startTimeOf(HANDLE process) {
     return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// "<pid>-<start time in hex>" of this process.
-const std::wstring& runId() {
-    static const std::wstring id = [] {
-        wchar_t text[64];
-        std::swprintf(text, 64, L"%lu-%llx", static_cast<unsigned long>(GetCurrentProcessId()),
-                      static_cast<unsigned long long>(startTimeOf(GetCurrentProcess())));
-        return std::wstring(text);
-    }();
-    return id;
-}
-
-unsigned long long nextNumber() {
-    static std::atomic<unsigned long long> counter{0};
-    return ++counter;
-}
-
-// Whether the process a journal names ("<pid>-<start>-<n>") still runs. A process that cannot be
-// asked (another user's) counts as running: its journal is left alone.
-bool ownerRuns(const std::wstring& journalName) {
-    unsigned long pid = 0;
-    unsigned long long start = 0;
-    if (std::swscanf(journalName.c_str(), L"%lu-%llx", &pid, &start) != 2) return false;
-    const std::wstring own = runId() + L"-";
-    if (journalName.compare(0, own.size(), own) == 0) return true;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    const bool runs = startTimeOf(process) == start && GetExitCodeProcess(process, &code) &&
-                      code == STILL_ACTIVE;
-    CloseHandle(process);
-    return runs;
-}
-
 bool exists(HKEY parent, const std::wstring& name) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -126,6 +93,40 @@ bool decode(const std::vector<uint8_t>& data, std::wstring& parent, Step& step) 
 }
 
 }  // namespace
+
+const std::wstring& runId() {
+    static const std::wstring id = [] {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%lu-%llx", static_cast<unsigned long>(GetCurrentProcessId()),
+                      static_cast<unsigned long long>(startTimeOf(GetCurrentProcess())));
+        return std::wstring(text);
+    }();
+    return id;
+}
+
+namespace {
+
+unsigned long long nextNumber() {
+    static std::atomic<unsigned long long> counter{0};
+    return ++counter;
+}
+
+}  // namespace
+
+bool ownerRuns(const std::wstring& name) {
+    unsigned long pid = 0;
+    unsigned long long start = 0;
+    if (std::swscanf(name.c_str(), L"%lu-%llx", &pid, &start) != 2) return false;
+    const std::wstring own = runId() + L"-";
+    if (name == runId() || name.compare(0, own.size(), own) == 0) return true;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool runs = startTimeOf(process) == start && GetExitCodeProcess(process, &code) &&
+                      code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+}
 
 std::wstring uniqueName(std::wstring_view kind) {
     return L"{zel-" + std::wstring(kind) + L" " + runId() + L"-" + std::to_wstring(nextNumber()) +
@@ -219,6 +220,15 @@ void Journal::finish() noexcept {
     RegCloseKey(journals);
     removeIfEmpty(HKEY_CURRENT_USER, kJournals);
     removeIfEmpty(HKEY_CURRENT_USER, kOurKey);
+}
+
+bool journalLeftBy(const std::wstring& run) {
+    Handle journals = openExisting(HKEY_CURRENT_USER, kJournals);
+    if (!journals) return false;
+    const std::wstring prefix = run + L"-";
+    for (const std::wstring& name : readSubkeys(hkey(journals)))
+        if (name.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
 }
 
 void recoverJournals() {

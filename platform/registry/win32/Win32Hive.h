@@ -15,6 +15,8 @@
 //   carries a dead writer's committed steps forward and removes the keys of one that had not
 //   committed (Journal.cpp).
 // - Names beginning with "{zel-" are ours: never listed, never made by a caller.
+// - The history of the changes (HistoryLog.h) is written before the first step is carried out
+//   and marked done after the last one.
 #include "platform/registry/Registry.h"
 
 #include <windows.h>
@@ -27,6 +29,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/registry/win32/HistoryLog.h"
 
 namespace zel::reg {
 
@@ -125,10 +129,18 @@ class Journal {
     std::wstring name_;
 };
 
+// "<pid>-<start time in hex>" of this process: who wrote a journal or a history entry.
+const std::wstring& runId();
+// Whether the process of a run id (or of a name that begins with one and "-", as a journal's
+// "<pid>-<start>-<n>") still runs. A process that cannot be asked (another user's) counts as
+// running: what it left is left alone.
+bool ownerRuns(const std::wstring& name);
 // A name no other run uses: "{zel-<kind> <pid>-<start time>-<n>}".
 std::wstring uniqueName(std::wstring_view kind);
 // Completes or undoes what writers that are no longer running left in the journal.
 void recoverJournals();
+// Whether a journal of that run is still there (one that recovery could not yet finish).
+bool journalLeftBy(const std::wstring& run);
 
 }  // namespace win32hive
 
@@ -173,7 +185,16 @@ struct Hive::Impl {
         std::string folded;  // createdKey: its folded logical path
     };
     std::vector<Undo> undo;
-    std::vector<std::pair<size_t, size_t>> marks;  // sizes of pending and undo per Transaction
+    // Sizes of pending, undo and the history log per Transaction.
+    struct Mark {
+        size_t pending = 0;
+        size_t undo = 0;
+        size_t history = 0;
+    };
+    std::vector<Mark> marks;
+    // The history of this hive root, made by its first use.
+    std::unique_ptr<win32hive::HistoryLog> history;
+    win32hive::HistoryLog& historyLog();
 
     struct Watch {
         Handle key;
