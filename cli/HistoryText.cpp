@@ -2,6 +2,8 @@
 // counts the rest, so that the listing stays one line per entry.
 #include "cli/HistoryText.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace zel::cli {
@@ -30,10 +32,26 @@ std::string localTimeText(int64_t atMs) {
 }
 
 std::string isoTimeText(int64_t atMs) {
-    std::string text = formatTm(localTm(atMs), "%Y-%m-%dT%H:%M:%S%z");
-    // strftime gives the offset as +0100; ISO 8601 readers expect +01:00.
-    if (text.size() >= 5) text.insert(text.size() - 2, ":");
-    return text;
+    // The offset is worked out from the local and the UTC calendar time: strftime's %z gives the
+    // zone's name instead on Windows, and +0100 where ISO 8601 readers expect +01:00.
+    const auto seconds = static_cast<std::time_t>(atMs / 1000);
+    const std::tm local = localTm(atMs);
+    std::tm utc{};
+    if (const std::tm* u = std::gmtime(&seconds)) utc = *u;
+    const auto days = std::chrono::sys_days(std::chrono::year_month_day(
+        std::chrono::year(local.tm_year + 1900), std::chrono::month(local.tm_mon + 1),
+        std::chrono::day(local.tm_mday)));
+    const auto utcDays = std::chrono::sys_days(std::chrono::year_month_day(
+        std::chrono::year(utc.tm_year + 1900), std::chrono::month(utc.tm_mon + 1),
+        std::chrono::day(utc.tm_mday)));
+    const long offsetMinutes =
+        static_cast<long>((days - utcDays).count()) * 1440 +
+        (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
+    const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
+                  magnitude / 60, magnitude % 60);
+    return formatTm(local, "%Y-%m-%dT%H:%M:%S") + zone;
 }
 
 std::string jsonString(std::string_view text) {

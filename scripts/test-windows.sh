@@ -196,6 +196,10 @@ wine "$exe" import "$(winfile "$work/undone.reg")" >"$work/undo.log" 2>&1 || {
 wine "$exe" history QMV --json 2>&1 | tr -d '\r' >"$work/history.json"
 grep -q '"what": "Import of undone.reg"' "$work/history.json" || {
   cat "$work/history.json"; echo "windows: the history does not list the import" >&2; exit 1; }
+# Times for machines: ISO 8601 with the offset, as on Linux (the C library's %z is a zone name).
+grep -Eq '"when": "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}"' \
+  "$work/history.json" || {
+  cat "$work/history.json"; echo "windows: history --json gives no ISO 8601 time" >&2; exit 1; }
 wine "$exe" undo >"$work/undo.log" 2>&1 || {
   tr -d '\r' <"$work/undo.log"; echo "windows: zelsession.exe undo failed" >&2; exit 1; }
 wine "$exe" export QMV -o "$(winfile "$work/undo-after.reg")" >"$work/undo.log" 2>&1 || {
