@@ -12,6 +12,9 @@
 # Called by scripts/test.sh; needs the Linux zelsession in $ZEL_BUILD_DIR (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The compiler cache keys files by their place below the tree, not by the tree's own path,
+# so that a fresh clone elsewhere reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 build=${ZEL_WIN_BUILD_DIR:-$root/build-win}
 linux=${ZEL_BUILD_DIR:-$root/build}
 

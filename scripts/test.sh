@@ -2,6 +2,9 @@
 # Sets up, builds and runs every test headless; ends with ctest's summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The compiler cache keys files by their place below the tree, not by the tree's own path,
+# so that a fresh clone elsewhere reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 build=${ZEL_BUILD_DIR:-$root/build}
