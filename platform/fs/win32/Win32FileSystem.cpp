@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/win32/FileWrites.h"
 #include "platform/win32/PrivateSecurity.h"
 #include "platform/win32/WideText.h"
 
@@ -53,15 +54,7 @@ class FileHandle {
 };
 
 bool writeAll(HANDLE file, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
+    return win32::writeAll(file, bytes.data(), bytes.size());
 }
 
 std::string randomSuffix() {

@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/win32/FileWrites.h"
 #include "platform/win32/PrivateSecurity.h"
 #include "platform/win32/WideText.h"
 
@@ -75,15 +76,7 @@ bool readAt(HANDLE file, uint64_t at, void* into, size_t size) {
 }
 
 bool writeAll(HANDLE file, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
+    return win32::writeAll(file, bytes.data(), bytes.size());
 }
 
 // How a record that does not read whole ends the good part of the file: cut short or failing its
