@@ -53,4 +53,22 @@ void SetProgramFile(const std::string& path) {
     program().set(path);
 }
 
+std::vector<std::string> OwnFileFolders(std::string_view programFolder, OwnFileKind kind) {
+    std::string folder(programFolder);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const char* installed = kind == OwnFileKind::module ? "../lib/zel-session-manager/"
+                                                        : "../share/zel-session-manager/";
+    return {folder, folder + installed};
+}
+
+std::string FindOwnFile(std::string_view programFolder, OwnFileKind kind, std::string_view name) {
+    const auto folders = OwnFileFolders(programFolder, kind);
+    for (const auto& folder : folders) {
+        std::error_code ignored;
+        if (std::filesystem::exists(folder + std::string(name), ignored))
+            return folder + std::string(name);
+    }
+    return folders.front() + std::string(name);
+}
+
 }  // namespace zel

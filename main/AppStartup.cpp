@@ -117,7 +117,8 @@ bool InitialiseModules(const QString& programFolder) {
     SetUpgradeSessionsHook(&UpgradeSessions);
     CreateProgramSettings(reg::Hive::current());
     ApplyHistorySettings(reg::Hive::current());
-    const QString library = QDir(programFolder).filePath(QLatin1String(ImageLibrary::kFileName));
+    const QString library = QString::fromStdString(
+        FindOwnFile(programFolder.toStdString(), OwnFileKind::data, ImageLibrary::kFileName));
     if (!ImageLibrary::instance().load(library)) {
         showStartupError("Cannot load the image library " + library.toStdString() + ":\r\n" +
                          ImageLibrary::instance().errorText().toStdString());

@@ -8,7 +8,8 @@
 //   nothing but the program file: no registry, no display.
 // - InitialiseModules, in this order: the time-zone list (and the current-zone provider), the
 //   program-wide settings object on the utility's own current session (its silent upgrade runs
-//   through UpgradeSessions), the image library "zelimg.dll" from programFolder. When the library
+//   through UpgradeSessions), the image library "zelimg.dll" from programFolder (or, installed, from its data folder: see
+//   FindOwnFile). When the library
 //   cannot be loaded it shows the error with the system's text through uiServices() and returns
 //   false: start-up then ends without a window. Registry errors raise reg::RegistryError.
 //   On success the explorer's Properties opener (SessionPropertiesHook) is the Properties dialog.

@@ -1,6 +1,7 @@
 #pragma once
-// The image library "zelimg.dll" beside the program: named bitmaps (magenta made transparent)
-// and named animations. Loaded once at start-up and kept for the program's lifetime.
+// The image library "zelimg.dll" (beside the program, or in its installed data folder): named
+// bitmaps (magenta made transparent) and named animations. Loaded once at start-up and kept
+// for the program's lifetime.
 //
 // Contract: bitmap() of a name the library does not hold, or before load(), gives a null
 // QPixmap; animation() then gives nullptr. The caller owns the QMovie it receives. Names compare
@@ -17,7 +18,7 @@ namespace zel {
 
 class ImageLibrary {
   public:
-    // The file name the program loads from its own folder.
+    // The file name the program loads from its own folder (FindOwnFile, data).
     static constexpr const char* kFileName = "zelimg.dll";
 
     static ImageLibrary& instance();

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLibrary>
 
+#include "app/AppPaths.h"
+
 namespace zel::sound {
 
 namespace {
@@ -23,9 +25,9 @@ PlayFunction loadPlayer() {
     static PlayFunction play = [] () -> PlayFunction {
         QStringList folders;
         if (!moduleFolder().isEmpty()) folders << moduleFolder();
-        const QString programFolder = QCoreApplication::applicationDirPath();
-        folders << programFolder
-                << QDir(programFolder).filePath(QStringLiteral("../lib/zel-session-manager"));
+        const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+        for (const std::string& folder : OwnFileFolders(programFolder, OwnFileKind::module))
+            folders << QString::fromStdString(folder);
         for (const QString& folder : folders) {
             QLibrary module(QDir(folder).filePath(QStringLiteral("libzelsound")));
             if (!module.load()) continue;
