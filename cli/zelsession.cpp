@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/OwnVersion.h"
 #include "cli/Commands.h"
 #include "platform/registry/RegistryLocation.h"
 
@@ -39,6 +40,7 @@ void printHelp(std::ostream& s) {
     for (const auto& c : kCommands) s << c.usage;
     s << "\n"
          "  zelsession --help          shows this text; zelsession COMMAND --help shows one.\n"
+         "  zelsession --version       shows the program's version.\n"
          "\n"
          "Exit status: 0 success; 1 the input was refused, there was nothing to undo or the\n"
          "registry failed (the reason on standard error, nothing changed), or standard output\n"
@@ -54,6 +56,11 @@ int dispatch(const Args& args, std::ostream& out, std::ostream& err, std::string
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp(out);
+        return exitOk;
+    }
+    if (args[0] == "--version") {
+        const TSessionLocator built = BuiltVersionInfo();
+        out << "zelsession (" << built.fileDescription() << ") " << built.productVersion() << "\n";
         return exitOk;
     }
     for (const auto& c : kCommands) {

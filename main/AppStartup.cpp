@@ -45,8 +45,8 @@ std::string programName() {
 std::string helpText() {
     const std::string p = programName();
     return "Usage: " + p + " [product [version [session]]]\n" +  //
-           "       " + p + " /cache <folder>\n" +                //
-           "       " + p + " --help | --version\n\n" +
+           "  or:  " + p + " /cache <folder>\n" +                //
+           "  or:  " + p + " --help | --version\n\n" +
            "ZEL Session Manager: the connection sessions of the client applications.\n\n"
            "  product          a client product, for example qmv: opens its versions\n"
            "  version          its version, for example 3.1.0: opens its sessions\n"

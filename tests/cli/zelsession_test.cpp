@@ -33,6 +33,9 @@ TEST_F(Zelsession, UsageErrorsExitTwo) {
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
     EXPECT_NE(help.out.find("ZEL_REGISTRY"), std::string::npos);
     EXPECT_EQ(run({"import", "--help"}).status, 0);
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zelsession (ZEL Session Manager) " ZEL_VERSION_TEXT "\n");
     EXPECT_FALSE(std::filesystem::exists(registry));
 }
 
