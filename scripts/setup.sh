@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core xdg-utils poppler-utils xvfb xauth
   libxcb-damage0-dev  # the start-up benchmark watches windows paint through X DAMAGE
+  # the Debian package: its dependencies, manual pages, and the checks of what it installs
+  dpkg-dev help2man lintian desktop-file-utils appstream man-db bash-completion
   # Windows build of the core and zelsession.exe, and Wine to run its tests
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
 )

@@ -5,6 +5,8 @@
 // scene and one element, "mover", travelling across it.
 //
 // Usage: zel_mkimagelib <images.txt> <images folder> <output.dll>
+//        zel_mkimagelib --png <picture.svg> <size> <output.png>   (one square picture with its
+//        transparency kept, for the desktop's icon theme)
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -15,8 +17,10 @@
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/versioninfo/PeWriter.h"
@@ -212,8 +216,20 @@ std::vector<uint8_t> animation(QSvgRenderer& svg, QSize size, double distance) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--png") {
+        QSvgRenderer svg(QString::fromLocal8Bit(argv[2]));
+        const int size = std::atoi(argv[3]);
+        if (!svg.isValid() || size <= 0 || !render(svg, QSize(size, size)).save(argv[4], "PNG")) {
+            std::fprintf(stderr, "zel_mkimagelib: cannot render %s to %s\n", argv[2], argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s images.txt images-folder output.dll\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s images.txt images-folder output.dll\n"
+                     "       %s --png picture.svg size output.png\n",
+                     argv[0], argv[0]);
         return 2;
     }
     try {
