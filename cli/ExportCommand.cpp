@@ -20,13 +20,12 @@ namespace zel::cli {
 const char* const kExportUsage =
     "  zelsession export PRODUCT VERSION SESSION [-o FILE] [--acls]\n"
     "      Writes the registry text of one session to standard output or FILE; --acls adds\n"
-    "      its DefaultACLs section.\n"
+    "      its DefaultACLs section. The session's logon values (User, Password) are written\n"
+    "      only when ExportLogonInfo is non-zero.\n"
     "  zelsession export PRODUCT [VERSION] -o FILE\n"
     "      Writes a backup of a whole product or version to FILE, for zelsession import:\n"
     "      every value as stored (\"Windows Registry Editor Version 5.00\", UTF-16). It holds\n"
-    "      the logon values, so FILE is made readable by its owner only.\n"
-    "  A session's logon values (User, Password) are written only when ExportLogonInfo is\n"
-    "  non-zero.\n";
+    "      the logon values, so FILE is made readable by its owner only.\n";
 
 namespace {
 
