@@ -115,6 +115,10 @@ TZelListView::TZelListView(QWidget* parent) : QWidget(parent) {
 
     icons_ = new GuardedView<QListView>(this);
     icons_->setObjectName(QStringLiteral("lvMainIcons"));
+    // Both views show the children of the level selected in the tree.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report_),
+                                    static_cast<QAbstractItemView*>(icons_)})
+        view->setAccessibleName(QStringLiteral("Contents of the selected level"));
     icons_->setModel(filter_);
     icons_->setSelectionModel(report_->selectionModel());
     icons_->setMovement(QListView::Static);

@@ -319,6 +319,8 @@ void TfrmZelExplorer::buildPanes() {
     t->addWidget(sbClose);
     tvMain = new TZelTreeView(pnlTvContainer);
     tvMain->setObjectName(QStringLiteral("tvMain"));
+    // No label stands beside the panes: screen readers say these names.
+    tvMain->setAccessibleName(QStringLiteral("Applications and versions"));
     // Long captions scroll sideways instead of being cut.
     tvMain->header()->setStretchLastSection(false);
     tvMain->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -344,6 +346,7 @@ void TfrmZelExplorer::buildPanes() {
     txtFilter = new QLineEdit(pnlMain);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     txtFilter->setPlaceholderText(QStringLiteral("Filter sessions"));
+    txtFilter->setAccessibleName(txtFilter->placeholderText());
     // The clear button's picture comes from the desktop's icon theme, and finding it reads the
     // theme's whole index (a fifth of the work before the first picture): the button is added
     // once the window is on the screen, while the box is still empty and the button hidden.

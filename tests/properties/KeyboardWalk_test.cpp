@@ -16,7 +16,10 @@
 //   going right is a step against the order; the cycle has exactly one, where it wraps from the
 //   last control back to the first.
 // - A group box is visited in one run: once the chain leaves it, it comes back only by wrapping.
+// - Every control Tab reaches has a name a screen reader says (its label, its own text, or a
+//   name of its own).
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -136,6 +139,12 @@ std::vector<QWidget*> checkFocusChain(QWidget* window) {
     const std::vector<QWidget*> cycle = tabCycle(window);
     const QStringList names = namesOf(cycle);
     SCOPED_TRACE("Tab visits: " + names.join(QStringLiteral(", ")).toStdString());
+
+    for (QWidget* control : cycle) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        EXPECT_TRUE(a && !a->text(QAccessible::Name).trimmed().isEmpty())
+            << nameOf(control).toStdString() << " has no accessible name";
+    }
 
     for (QWidget* control : controlsOf(window))
         EXPECT_TRUE(std::find(cycle.begin(), cycle.end(), control) != cycle.end() ||
