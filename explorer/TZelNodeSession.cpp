@@ -140,11 +140,8 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
     auto hive = reg::Hive::current();
 
     if (static_cast<size_t>(name.size()) > kMaxSessionNameLength) {
-        uiServices().messageBox(
-            "ZEL Session Manager",
-            "Session Naming Error:\r\nSession name must be 30 characters or less. Please ensure "
-            "that the session name is not longer than 30 characters.",
-            MsgIcon::error, MsgButtons::ok);
+        uiServices().messageBox("ZEL Session Manager", kSessionNameTooLongMessage, MsgIcon::error,
+                                MsgButtons::ok);
         text = oldName;
         return;
     }
@@ -154,9 +151,7 @@ void TZelNodeSession::itemEdited(QObject*, TZelListItem* item, QString& text) {
     }
     if (name.isEmpty() ||
         reg::RegKey::open(hive, reg::joinPath(sessionsPath, name.toStdString()))) {
-        uiServices().messageBox("ZEL Session Manager",
-                                "Session Naming Error:\r\nSession name is not unique. Please "
-                                "ensure that all session names are unique.",
+        uiServices().messageBox("ZEL Session Manager", kSessionNameNotUniqueMessage,
                                 MsgIcon::error, MsgButtons::ok);
         text = oldName;
         return;

@@ -172,18 +172,13 @@ std::optional<std::string> TfrmDeletedSessions::nameFor(const history::DeletedSe
         if (!answer) return std::nullopt;
         name = typedSessionName(*answer);
         if (name.size() > kMaxSessionNameLength) {
-            uiServices().messageBox(
-                "ZEL Session Manager",
-                "Session Naming Error:\r\nSession name must be 30 characters or less. Please "
-                "ensure that the session name is not longer than 30 characters.",
-                MsgIcon::error, MsgButtons::ok);
+            uiServices().messageBox("ZEL Session Manager", kSessionNameTooLongMessage,
+                                    MsgIcon::error, MsgButtons::ok);
             name = session.name;
             continue;
         }
         if (name.empty() || taken(name)) {
-            uiServices().messageBox("ZEL Session Manager",
-                                    "Session Naming Error:\r\nSession name is not unique. Please "
-                                    "ensure that all session names are unique.",
+            uiServices().messageBox("ZEL Session Manager", kSessionNameNotUniqueMessage,
                                     MsgIcon::error, MsgButtons::ok);
             if (!name.empty()) asked = name;
             if (name.empty()) name = session.name;

@@ -90,7 +90,7 @@ void TfrmZelExplorer::redoSessionChange() {
 }
 
 void TfrmZelExplorer::stepSessionHistory(bool redo) {
-    std::optional<history::HistoryEntry> done;
+    int64_t stepped = 0;  // the entry whose sessions were put back
     guarded([&] {
         auto hive = reg::Hive::current();
         history::SessionHistory h(hive);
@@ -113,9 +113,9 @@ void TfrmZelExplorer::stepSessionHistory(bool redo) {
         else
             h.undo();
         hive->flush();
-        done = h.entry(step->entry);
+        stepped = step->entry;
     });
-    if (done) showHistoryEntry(done->id);
+    if (stepped != 0) showHistoryEntry(stepped);
 }
 
 void TfrmZelExplorer::showHistoryEntry(int64_t entry) {

@@ -21,4 +21,12 @@ std::string typedSessionName(std::string_view text);
 // Whether text is a name as typedSessionName leaves it, not empty and not too long.
 bool isTypedSessionName(std::string_view text);
 
+// The messages that refuse a typed name (caption "ZEL Session Manager", error symbol).
+inline constexpr const char* kSessionNameTooLongMessage =
+    "Session Naming Error:\r\nSession name must be 30 characters or less. Please ensure that the "
+    "session name is not longer than 30 characters.";
+inline constexpr const char* kSessionNameNotUniqueMessage =
+    "Session Naming Error:\r\nSession name is not unique. Please ensure that all session names "
+    "are unique.";
+
 }  // namespace zel
